@@ -28,6 +28,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan { namespace purchase_return_test {
@@ -613,6 +615,50 @@ TEST_F(PurchaseReturnTest, ALookUpRetriedAfterAFailureLoadsTheNote)
     wait(form->runLookup());
     EXPECT_TRUE(form->hasGrn());
     EXPECT_TRUE(form->errorText().isEmpty());
+}
+
+// The form's error line of a failed look-up reads in the language of the moment: after a
+// switch at once (the page is told), and back again; the server's own words stay as they
+// came. The program's own words, a status and a missing note alike.
+TEST_F(PurchaseReturnTest, ALookUpsErrorLineFollowsASwitchOfLanguage)
+{
+    using Fault = test::SyncStandIn::Fault;
+    struct Case {
+        const char* what;
+        std::optional<Fault> fault;
+        QString grnId;
+        std::function<QString()> expected; // in the language of the moment; none: the server's words
+    };
+    const std::vector<Case> cases = {
+        {"a status", Fault{"GET", "/purchasing/grn/", 500, QJsonObject{}, 0, false, 1}, u"grn-1"_s,
+            [] { return tr(u"auto.request_failed_status"_s, {{u"status"_s, Fmt::localiseDigits(u"500"_s)}}); }},
+        {"a list where a note belongs", Fault{"GET", "/purchasing/grn/", 200, obj(R"({"data":[{"id":"grn-1"}]})"), 0, false, 1},
+            u"grn-1"_s, [] { return tr(u"auto.grn_not_found"_s); }},
+        {"an id that would step through the path", std::nullopt, u".."_s, [] { return tr(u"auto.grn_not_found"_s); }},
+        {"the server's own words", Fault{"GET", "/purchasing/grn/", 422, obj(R"({"message":"Closed period"})"), 0, false, 1},
+            u"grn-1"_s, {}},
+    };
+    const QString other = Localization::instance().language() == u"bn"_s ? u"en"_s : u"bn"_s;
+    for (const Case& c : cases) {
+        if (c.fault)
+            standIn.inject(*c.fault);
+        auto form = loadedForm(c.grnId);
+        ASSERT_FALSE(form->hasGrn()) << c.what;
+        const QString before = form->errorText();
+        EXPECT_EQ(before, c.expected ? c.expected() : u"Closed period"_s) << c.what;
+        QSignalSpy told(form.get(), &FormState::errorTextChanged);
+        {
+            test::LanguageScope switched(other);
+            if (c.expected) {
+                EXPECT_EQ(form->errorText().toStdString(), c.expected().toStdString()) << c.what;
+                EXPECT_NE(form->errorText().toStdString(), before.toStdString()) << c.what;
+                EXPECT_GE(told.count(), 1) << c.what;
+            } else {
+                EXPECT_EQ(form->errorText().toStdString(), before.toStdString()) << c.what;
+            }
+        }
+        EXPECT_EQ(form->errorText().toStdString(), before.toStdString()) << c.what;
+    }
 }
 
 // A note answered, or a look-up refused, after the company's file was put away (a switch,

@@ -21,6 +21,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan::test {
@@ -121,6 +123,60 @@ TEST_F(SalesReturnTest, LookUpFailuresAgainstTheServer)
     EXPECT_EQ(server.requests().size(), asked);
     ApiConfig::setServerUrl(u"http://127.0.0.1:1"_s);
     EXPECT_EQ(failure(repo().lookupSale(u"INV-1"_s)), tr(u"auto.no_internet_return_needs_connection"_s));
+}
+
+// The form's error line of a failed look-up reads in the language of the moment: after a
+// switch at once (the page is told), and back again; the server's own words stay as they
+// came. Once a sale is found, a switch brings no old error back.
+TEST_F(SalesReturnTest, ALookUpsErrorLineFollowsASwitchOfLanguage)
+{
+    struct Case {
+        const char* what;
+        std::optional<SyncStandIn::Fault> fault;
+        QString number;
+        std::function<QString()> expected; // in the language of the moment; none: the server's words
+    };
+    const std::vector<Case> cases = {
+        {"a status", SyncStandIn::Fault{"GET", "/pos/sale/", 500, QJsonObject{}, 0, false, 1}, u"INV-1"_s,
+            [] { return tr(u"auto.request_failed_status"_s, {{u"status"_s, Fmt::localiseDigits(u"500"_s)}}); }},
+        {"an answer that is no sale", SyncStandIn::Fault{"GET", "/pos/sale/", 200, obj(R"({"data":[1,2]})"), 0, false, 1},
+            u"INV-1"_s, [] { return tr(u"auto.invoice_not_found"_s); }},
+        {"a number that would step through the path", std::nullopt, u".."_s,
+            [] { return tr(u"auto.invoice_not_found_for_number"_s); }},
+        {"the server's own words", SyncStandIn::Fault{"GET", "/pos/sale/", 404, obj(R"({"message":"Sale INV-9 is not ours"})"), 0, false, 1},
+            u"INV-9"_s, {}},
+    };
+    const QString other = Localization::instance().language() == u"bn"_s ? u"en"_s : u"bn"_s;
+    SalesReturnController screen;
+    for (const Case& c : cases) {
+        if (c.fault)
+            standIn.inject(*c.fault);
+        screen.setInvoiceNumber(c.number);
+        wait(screen.runLookup());
+        ASSERT_FALSE(screen.hasSale()) << c.what;
+        const QString before = screen.errorText();
+        EXPECT_EQ(before, c.expected ? c.expected() : u"Sale INV-9 is not ours"_s) << c.what;
+        QSignalSpy told(&screen, &FormState::errorTextChanged);
+        {
+            LanguageScope switched(other);
+            if (c.expected) {
+                EXPECT_EQ(screen.errorText().toStdString(), c.expected().toStdString()) << c.what;
+                EXPECT_NE(screen.errorText().toStdString(), before.toStdString()) << c.what;
+                EXPECT_GE(told.count(), 1) << c.what;
+            } else {
+                EXPECT_EQ(screen.errorText().toStdString(), before.toStdString()) << c.what;
+            }
+        }
+        EXPECT_EQ(screen.errorText().toStdString(), before.toStdString()) << c.what;
+    }
+    screen.setInvoiceNumber(u"INV-1"_s);
+    wait(screen.runLookup());
+    ASSERT_TRUE(screen.hasSale());
+    {
+        LanguageScope switched(other);
+        EXPECT_TRUE(screen.errorText().isEmpty());
+    }
+    EXPECT_TRUE(screen.errorText().isEmpty());
 }
 
 TEST_F(SalesReturnTest, TheSaleIsFoundByItsNumberAsOneSegment)

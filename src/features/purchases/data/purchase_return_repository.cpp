@@ -1,6 +1,5 @@
 #include "features/purchases/data/purchase_return_repository.h"
 
-#include "core/l10n/localization.h"
 #include "core/network/api_client.h"
 #include "core/network/json_read.h"
 #include "core/network/path_segment.h"
@@ -42,12 +41,12 @@ QCoro::Task<GrnLookup> PurchaseReturnRepository::lookupUnguarded(QString grnId)
         segment = pathSegment(grnId);
     } catch (const std::invalid_argument&) {
         // No id, "." or "..": no note of the server can be meant.
-        throw PurchaseReturnException(Localization::instance().t(u"auto.grn_not_found"_s));
+        throw keyedText<PurchaseReturnException>(u"auto.grn_not_found"_s);
     }
     const ApiResponse r = co_await m_client->getData(u"/purchasing/grn/"_s + segment);
     const QJsonValue answer = purchaseReturnAnswer(r);
     if (!answer.isObject())
-        throw PurchaseReturnException(Localization::instance().t(u"auto.grn_not_found"_s));
+        throw keyedText<PurchaseReturnException>(u"auto.grn_not_found"_s);
     co_return GrnLookup::fromJson(answer.toObject());
 }
 

@@ -91,9 +91,10 @@ QCoro::Task<> PurchaseReturnController::runLookup()
         {.fetch = [&found, grnId = m_grnId]() -> QCoro::Task<> {
             found = co_await PurchaseReturnProviders::purchaseReturnRepositoryProvider().lookupGrn(grnId);
         },
-            // A failure's words are the form's error line. A note answered while the
-            // company's file was put away (a switch, a reset) is the other company's: it
-            // is not shown, and no error is (the load's error is empty then).
+            // A failure's words are the form's error line, worded anew on each switch of
+            // language while it shows. A note answered while the company's file was put
+            // away (a switch, a reset) is the other company's: it is not shown, and no
+            // error is (the load's error is empty then).
             .store = [this, &found, grnId = m_grnId](bool ok) {
                 if (ok && found) {
                     // A server whose note does not say what earlier returns took back:
@@ -105,7 +106,12 @@ QCoro::Task<> PurchaseReturnController::runLookup()
                     setErrorText(m_lookup.error);
                 }
             },
-            .changed = [this] { emit changed(); }});
+            .changed =
+                [this] {
+                    if (!m_lookup.error.isEmpty())
+                        setErrorText(m_lookup.error);
+                    emit changed();
+                }});
 }
 
 QCoro::Task<bool> PurchaseReturnController::runSubmit()

@@ -1,6 +1,5 @@
 #include "features/sales/data/sales_return_repository.h"
 
-#include "core/l10n/localization.h"
 #include "core/network/api_client.h"
 #include "core/network/path_segment.h"
 #include "features/sales/data/line_json.h"
@@ -28,11 +27,11 @@ QCoro::Task<SaleLookup> SalesReturnRepository::lookupUnguarded(QString invoiceNu
     // Nothing, "." or ".." would step through the path instead of naming a sale: no sale
     // has such a number.
     if (number.isEmpty() || number == u"."_s || number == u".."_s)
-        throw ReturnException(Localization::instance().t(failureTexts().notFoundKey));
+        throw keyedText<ReturnException>(failureTexts().notFoundKey);
     const ApiResponse r = co_await m_client->getData(u"/pos/sale/"_s + pathSegment(number));
     const QJsonValue answer = ApiClient::unwrap(r);
     if (!answer.isObject())
-        throw ReturnException(Localization::instance().t(u"auto.invoice_not_found"_s));
+        throw keyedText<ReturnException>(u"auto.invoice_not_found"_s);
     co_return SaleLookup::fromJson(answer.toObject());
 }
 

@@ -137,19 +137,21 @@ QCoro::Task<> SalesReturnController::runLookup()
         co_return;
     QPointer guard{this};
     m_lookingUp = true;
+    m_lookupError.clear();
+    m_lookupFollow.follow(this, {});
     setErrorText(QString());
     m_sale.reset();
     m_steps.clear();
     emit changed();
     std::optional<SaleLookup> found;
-    QString failure;
+    LoadError failure;
     // Taken before the request: an answer that comes after a sign-out or a switch is the
     // sale of the company left, shown in the next one's session (and returned there).
     const ScopeTicket ticket;
     try {
         found = co_await SalesOrderProviders::salesReturnRepositoryProvider().lookupSale(number);
     } catch (...) {
-        failure = failureText(std::current_exception());
+        failure.setFailure(std::current_exception());
     }
     if (!guard)
         co_return;
@@ -165,7 +167,9 @@ QCoro::Task<> SalesReturnController::runLookup()
         if (!m_sale->contactId)
             m_refundMode = u"cash"_s;
     } else {
-        setErrorText(failure);
+        m_lookupError = failure;
+        m_lookupFollow.follow(this, [this] { setErrorText(m_lookupError); });
+        setErrorText(m_lookupError);
     }
     m_lookingUp = false;
     emit changed();
