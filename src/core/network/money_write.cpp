@@ -40,6 +40,16 @@ QHash<QString, MoneyEntry>& moneyEntries()
     return entries;
 }
 
+// The id each key's write had when this process dropped it (settled, never sent, moved
+// to another key), by the key in memory. The store it was kept in may have become
+// another company's file by then (a switch while the write was on its way), so its copy
+// is still in its own file: read back from there later, it is no write in doubt.
+QHash<QString, QString>& droppedIds()
+{
+    static QHash<QString, QString> ids;
+    return ids;
+}
+
 const QString moneyPrefix = u"money_writes_"_s;
 
 QString moneyStoreKey(const QString& digest)
@@ -132,13 +142,28 @@ MoneyEntry* moneyFind(const QString& digest, const QString& key)
     const QString id = stored.value(u"id"_s).toString();
     if (id.isEmpty())
         return nullptr;
+    if (droppedIds().value(memoryKey) == id) {
+        moneyUnstore(digest, key);
+        return nullptr;
+    }
     return &*entries.insert(memoryKey, MoneyEntry{id, stored.value(u"body"_s).toObject(), 0, true});
 }
 
 void moneyDrop(const QString& digest, const QString& key)
 {
-    moneyEntries().remove(moneyMemoryKey(digest, key));
+    const QString memoryKey = moneyMemoryKey(digest, key);
+    if (const auto it = moneyEntries().constFind(memoryKey); it != moneyEntries().cend())
+        droppedIds().insert(memoryKey, it->id);
+    moneyEntries().remove(memoryKey);
     moneyUnstore(digest, key);
+}
+
+// Under the mutex: the entry of the key is the one in memory from now on.
+void moneyKeep(const QString& digest, const QString& key, MoneyEntry e)
+{
+    const QString memoryKey = moneyMemoryKey(digest, key);
+    droppedIds().remove(memoryKey);
+    moneyEntries().insert(memoryKey, std::move(e));
 }
 
 QJsonObject withoutId(QJsonObject body)
@@ -147,9 +172,15 @@ QJsonObject withoutId(QJsonObject body)
     return body;
 }
 
-MoneyAttempt attemptOf(const QString& key, const MoneyEntry& e)
+MoneyAttempt attemptOf(const QString& digest, const QString& key, const MoneyEntry& e)
 {
-    return MoneyAttempt{key, e.id, e.body, false, false};
+    return MoneyAttempt{key, e.id, e.body, false, false, digest};
+}
+
+// The scope an attempt is settled in: its own (an attempt made by hand has none).
+QString scopeOf(const MoneyAttempt& attempt)
+{
+    return attempt.scope.isEmpty() ? currentDbScope().digest() : attempt.scope;
 }
 
 } // namespace
@@ -159,10 +190,11 @@ namespace MoneyWrites {
 std::optional<MoneyAttempt> held(const QString& key)
 {
     QMutexLocker lock(&moneyMutex);
-    const MoneyEntry* e = moneyFind(currentDbScope().digest(), key);
+    const QString digest = currentDbScope().digest();
+    const MoneyEntry* e = moneyFind(digest, key);
     if (!e)
         return std::nullopt;
-    MoneyAttempt a = attemptOf(key, *e);
+    MoneyAttempt a = attemptOf(digest, key, *e);
     a.resend = true;
     return a;
 }
@@ -190,7 +222,7 @@ std::optional<MoneyAttempt> heldWhere(const QString& prefix, bool under)
         if (key.startsWith(prefix) != under)
             continue;
         if (const MoneyEntry* e = moneyFind(digest, key)) {
-            MoneyAttempt a = attemptOf(key, *e);
+            MoneyAttempt a = attemptOf(digest, key, *e);
             a.resend = true;
             return a;
         }
@@ -215,7 +247,7 @@ MoneyAttempt begin(const QString& key, QJsonObject body)
     const QString digest = currentDbScope().digest();
     if (MoneyEntry* e = moneyFind(digest, key)) {
         ++e->sending;
-        MoneyAttempt a = attemptOf(key, *e);
+        MoneyAttempt a = attemptOf(digest, key, *e);
         a.resend = true;
         a.changed = withoutId(e->body) != withoutId(body);
         return a;
@@ -230,16 +262,16 @@ MoneyAttempt begin(const QString& key, QJsonObject body)
     // Stored before it is sent: if the process ends before the answer, the answer is
     // lost with it.
     moneyStore(digest, key, e);
-    MoneyAttempt a = attemptOf(key, e);
+    MoneyAttempt a = attemptOf(digest, key, e);
     a.resend = e.doubted;
-    moneyEntries().insert(moneyMemoryKey(digest, key), std::move(e));
+    moneyKeep(digest, key, std::move(e));
     return a;
 }
 
 void succeeded(const MoneyAttempt& attempt)
 {
     QMutexLocker lock(&moneyMutex);
-    const QString digest = currentDbScope().digest();
+    const QString digest = scopeOf(attempt);
     const MoneyEntry* e = moneyFind(digest, attempt.key);
     if (e && e->id == attempt.id)
         moneyDrop(digest, attempt.key);
@@ -285,7 +317,7 @@ bool failed(const MoneyAttempt& attempt, std::exception_ptr failure)
 {
     const bool lost = answerMayBeLost(failure);
     QMutexLocker lock(&moneyMutex);
-    const QString digest = currentDbScope().digest();
+    const QString digest = scopeOf(attempt);
     MoneyEntry* e = moneyFind(digest, attempt.key);
     // Settled meanwhile by another attempt with the same id: the write is done.
     if (!e || e->id != attempt.id)
@@ -323,7 +355,7 @@ void move(const QString& from, const QString& to)
     moved.doubted = true;
     moneyDrop(digest, from);
     moneyStore(digest, to, moved);
-    moneyEntries().insert(moneyMemoryKey(digest, to), std::move(moved));
+    moneyKeep(digest, to, std::move(moved));
 }
 
 bool answersAnotherRequest(bool wasInDoubt, const MoneyFigures& sent, const MoneyFigures& answered)
@@ -352,6 +384,9 @@ void wipeScope(const QString& scopeDigest)
     auto& entries = moneyEntries();
     for (auto it = entries.begin(); it != entries.end();)
         it = it.key().startsWith(prefix) ? entries.erase(it) : std::next(it);
+    auto& dropped = droppedIds();
+    for (auto it = dropped.begin(); it != dropped.end();)
+        it = it.key().startsWith(prefix) ? dropped.erase(it) : std::next(it);
     companyStore().remove(moneyStoreKey(scopeDigest));
     companyStore().remove(legacyPrefix + scopeDigest);
 }
@@ -365,6 +400,7 @@ void clearForTests()
 {
     QMutexLocker lock(&moneyMutex);
     moneyEntries().clear();
+    droppedIds().clear();
     companyStore().removeWithPrefix(moneyPrefix);
     companyStore().removeWithPrefix(legacyPrefix);
 }
@@ -388,6 +424,7 @@ void restartForTests()
 {
     QMutexLocker lock(&moneyMutex);
     moneyEntries().clear();
+    droppedIds().clear();
 }
 
 } // namespace MoneyWrites

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/database/scope_ticket.h"
+
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QString>
@@ -22,6 +24,9 @@ struct MoneyAttempt {
     // (On a resend.) The body the form would send now differs from the held one: the
     // user's changes waited and were not sent.
     bool changed = false;
+    // The digest of the database scope it was begun in: it is settled there, whatever
+    // session or company is in force when its answer comes.
+    QString scope;
 };
 
 // A money write's answer with the attempt it answers.
@@ -72,7 +77,8 @@ MoneyAttempt begin(const QString& key, QJsonObject body);
 QCoro::Task<> untilKept();
 // The server took it: the key is free, its next write a new one.
 void succeeded(const MoneyAttempt& attempt);
-// The attempt failed; true when the write stays in doubt (see above). A refusal (4xx)
+// The attempt failed; true when the write stays in doubt (see above). No failure (null)
+// means the attempt was never sent: a write that was not in doubt is free again. A refusal (4xx)
 // settles it even after a lost answer: a resend refused so is settled by re-reading the
 // record (`isRefusal` with `attempt.resend`), since an earlier attempt may have done it.
 bool failed(const MoneyAttempt& attempt, std::exception_ptr failure);
@@ -84,14 +90,23 @@ bool answerMayBeLost(std::exception_ptr failure);
 bool isRefusal(std::exception_ptr failure);
 
 // Sends the write through `post` (which sends exactly the body it is given) and settles
-// it by the answer; a failure is rethrown after it is booked.
+// it by the answer; a failure is rethrown after it is booked. A session that ends while
+// the write is made sure of in the file (a sign-out, another sign-in, a company switch)
+// sends nothing under the next session's token: the attempt fails with ScopeEnded, a
+// write held from before stays held for its own company, and a new one is dropped, so
+// the next write of the key is a new one too.
 template <class T>
 QCoro::Task<MoneyOutcome<T>> send(QString key, QJsonObject body, std::function<QCoro::Task<T>(QJsonObject)> post)
 {
+    const SessionTicket session;
     const MoneyAttempt attempt = begin(key, std::move(body));
+    co_await untilKept();
+    if (!session) {
+        failed(attempt, nullptr);
+        throw ScopeEnded();
+    }
     std::optional<T> answer;
     try {
-        co_await untilKept();
         answer = co_await post(attempt.body);
     } catch (...) {
         failed(attempt, std::current_exception());

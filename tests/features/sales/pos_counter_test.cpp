@@ -641,6 +641,35 @@ TEST_F(PosTest, ASaleInDoubtLocksTheCartAndIsRetriedAsItWasSent)
     EXPECT_NE(sent.back().json().object().value(u"clientRequestId"_s), sent[0].json().object().value(u"clientRequestId"_s));
 }
 
+// A counter sale whose session ends while it is made sure of in the file (a sign-out,
+// another sign-in, a switch) never goes under the next session's token: nothing reaches
+// the server, the cart keeps its line and is not locked in doubt, and the next Pay is a
+// new sale with an id of its own.
+TEST_F(PosTest, ASaleWhoseSessionEndsBeforeItGoesIsNotSentAndLeavesTheCartFree)
+{
+    CartNotifier& cart = cartProvider();
+    cart.addProduct(product(1, u"Tea"_s, 120, u"prd-1"_s));
+    const auto byId = [](qint64 id) { return id == 1 ? std::optional<QString>(u"prd-1"_s) : std::nullopt; };
+    const FastBillingRequest request = CounterCheckout::requestFor(cart.state(), byId, {{{u"cash"_s, 200}}, false});
+    auto paying = CounterCheckout::run(&posOnlineRepositoryProvider(), &cart, request);
+    ScopeTicket::endSession(); // while the sale is made sure of in the file
+    EXPECT_THROW(wait(std::move(paying)), ScopeEnded);
+    EXPECT_TRUE(sales().empty());
+    EXPECT_EQ(posInvoices(), 0);
+    EXPECT_FALSE(cart.checkoutRunning());
+    EXPECT_FALSE(cart.saleInDoubt());
+    EXPECT_EQ(cart.itemCount(), 1);
+
+    const CounterCheckout::CounterSale done = wait(CounterCheckout::run(&posOnlineRepositoryProvider(), &cart,
+        CounterCheckout::requestFor(cart.state(), byId, {{{u"card"_s, 150}}, false})));
+    EXPECT_FALSE(done.resent);
+    EXPECT_EQ(posInvoices(), 1);
+    ASSERT_EQ(sales().size(), 1u);
+    EXPECT_EQ(sales()[0].json().object().value(u"payments"_s).toArray().at(0).toObject().value(u"method"_s).toString(),
+        u"card"_s);
+    EXPECT_EQ(cart.itemCount(), 0);
+}
+
 TEST_F(PosTest, EveryChangeOfTheCartStartsANewRevisionAndNothingElseDoes)
 {
     CartNotifier& cart = cartProvider();

@@ -8,6 +8,7 @@
 #include "core/utils/business_day.h"
 #include "core/access/session_profile_store.h"
 #include "core/database/db_epoch.h"
+#include "core/database/scope_ticket.h"
 #include "core/domain/installment_engine.h"
 #include "core/l10n/localization.h"
 #include "core/network/api_config.h"
@@ -421,6 +422,30 @@ TEST_F(SamityLoanScreens, TheServersDecisionsComeHomeWithTheirSchedule)
 // The detail's rows: terms without a zero charge or grace, the rate as typed with its
 // period, an unpaid instalment past its day marked (a grace one never), the paid part,
 // and the schedule's note by status.
+// A disbursement whose session ends while it is made sure of in the file (a sign-out,
+// another sign-in, a switch) never goes under the next session's token, and is no
+// disbursement in doubt: the next one in the loan's own session goes with its own date.
+TEST_F(SamityLoanScreens, ADisbursementWhoseSessionEndsBeforeItGoesIsNotSentNorHeld)
+{
+    const qint64 loan = serverLoan(enrol(u"Rahima"_s), 10000, 4);
+    const QString remote = remoteOf(u"samity_loans"_s, loan);
+    ASSERT_FALSE(remote.isEmpty());
+    const SamityLoanActionApi api;
+    wait(api.approve(remote));
+    const std::string path = "/api/samity/loans/" + remote.toStdString() + "/disburse";
+
+    auto disbursing = api.disburse(remote, QDate(2026, 3, 5));
+    ScopeTicket::endSession(); // while the disbursement is made sure of in the file
+    EXPECT_ANY_THROW(wait(std::move(disbursing)));
+    EXPECT_EQ(server.count("POST", path), 0);
+    EXPECT_FALSE(MoneyWrites::inDoubt(SamityLoanActionApi::disburseKey(remote)));
+
+    wait(api.disburse(remote, QDate(2026, 3, 9)));
+    ASSERT_EQ(server.count("POST", path), 1);
+    EXPECT_EQ(server.requestsTo("POST", path)[0].json().object().value(u"disbursedDate"_s).toString(), u"2026-03-09"_s);
+    EXPECT_FALSE(MoneyWrites::inDoubt(SamityLoanActionApi::disburseKey(remote)));
+}
+
 TEST_F(SamityLoanScreens, TheDetailShowsTermsScheduleAndCollections)
 {
     platform->clock->set(QDateTime(QDate(2026, 3, 10), QTime(12, 0)));
