@@ -483,6 +483,8 @@ TEST_F(MatchScreen, AnApplyWhoseSessionEndsOnTheWayIsNotToldInTheNext)
         QSignalSpy notices(&ctl, &FormController::notice);
         const size_t asked = server.requestsTo("GET", "/api/banking/accounts/ba-1/match-suggestions").size();
         auto applying = ctl.applyAsync(status ? u"bt-2"_s : u"bt-1"_s, status ? u"inv-2"_s : u"inv-1"_s);
+        // On its way: one that ends before it leaves is not sent at all.
+        ASSERT_TRUE(spinUntil([&] { return !server.requestsTo("POST", "/api" + std::string(path)).empty(); }));
         ScopeTicket::endSession();
         wait(std::move(applying));
         spinFor(100);

@@ -428,7 +428,8 @@ TEST_F(NewPurchaseTest, ClosingTheFormDuringTheSaveStillEmptiesTheCart)
 // neither that it was saved nor that it failed, and the form left open neither shows it
 // nor closes with it; it takes input again. One whose session ends before it leaves
 // (while its request is made sure of in the file) is not sent at all: the next
-// session's server would book it; it stays held for its own company.
+// session's server would book it; nothing of it is held, so its company's next purchase
+// is a new one and not taken for its resend.
 TEST_F(NewPurchaseTest, APurchaseAnsweredAfterItsSessionEndedIsToldToNobody)
 {
     const Product rice = buyable(u"Rice"_s, 50, u"p-rice"_s);
@@ -465,7 +466,7 @@ TEST_F(NewPurchaseTest, APurchaseAnsweredAfterItsSessionEndedIsToldToNobody)
         EXPECT_FALSE(f->saving());
         EXPECT_FALSE(purchaseCartProvider().saving());
         if (c.endsBeforeItLeaves)
-            EXPECT_TRUE(MoneyWrites::inDoubt(PurchaseCartNotifier::saleKey()));
+            EXPECT_FALSE(MoneyWrites::inDoubt(PurchaseCartNotifier::saleKey()));
     }
 }
 
