@@ -131,6 +131,10 @@ public:
         QString twoFactorSecret = QStringLiteral("JBSWY3DPEHPK3PXP");
         QString twoFactorCode = QStringLiteral("123456"); // the code the authenticator shows
         int nextId = 1;
+        // Told of every user account made here, with its password and the role it was
+        // given (empty when none): the server program gives it a login.
+        std::function<void(const RecordedRequest&, const QJsonObject& user, const QString& password, const QJsonObject& role)>
+            onUserMade;
     };
     // This company's team; read and changed under the stand-in's lock by the caller's
     // function.
