@@ -144,6 +144,24 @@ TEST(BareServerProgram, TakesACreateOnEveryListThePushSendsTo)
     EXPECT_FALSE(server.errors().contains(u"unknown:"_s)) << server.errors().toStdString();
 }
 
+// The lists a new shop's screens read and write online (the product form's categories,
+// the exchange rates) are there, empty, on a server without the demo's rows: an empty
+// list, not "not found", and a create that is kept.
+TEST(BareServerProgram, TheListsTheScreensKeepOnlineStartEmpty)
+{
+    DemoServerProcess server({u"--no-auth"_s}, false);
+    ASSERT_FALSE(server.url().isEmpty()) << "the server program did not start";
+    for (const std::string path : {"/inventory/categories", "/accounting/exchange-rates"}) {
+        const RawAnswer empty = rawRequest(server.port(), "GET", path);
+        EXPECT_EQ(empty.status, 200) << path;
+        EXPECT_EQ(empty.body.value(u"data"_s).toArray(), QJsonArray{}) << path;
+        const RawAnswer made = rawRequest(server.port(), "POST", path, QJsonObject{{u"name"_s, u"চাল"_s}});
+        EXPECT_EQ(made.status, 201) << path;
+        EXPECT_EQ(rawRequest(server.port(), "GET", path).body.value(u"data"_s).toArray().size(), 1) << path;
+    }
+    EXPECT_FALSE(server.errors().contains(u"unknown:"_s)) << server.errors().toStdString();
+}
+
 // A brand-new shop on a server with no company: the number's code gives a signup token,
 // which registers the company once; its owner signs in, finds the set-up open until the
 // wizard completes it, and makes a cashier who then signs in to the same company under
@@ -189,6 +207,13 @@ TEST(BareServerProgram, ANewShopSignsUpAndItsCashierSignsIn)
     ASSERT_FALSE(ownerToken.isEmpty());
     EXPECT_EQ(owner.value(u"companies"_s).toArray().at(0).toObject().value(u"tenantName"_s).toString(), shop);
     EXPECT_TRUE(owner.value(u"permissions"_s).toArray().contains(u"users.user.manage"_s));
+
+    const QJsonArray roles = rawRequest(port, "GET", "/roles", {}, ownerToken).body.value(u"data"_s).toArray();
+    ASSERT_EQ(roles.size(), 1);
+    EXPECT_EQ(roles.at(0).toObject().value(u"userCount"_s).toInt(), 1) << "the owner holds the owner's role";
+    const QJsonArray team = rawRequest(port, "GET", "/settings/users", {}, ownerToken).body.value(u"data"_s).toArray();
+    ASSERT_EQ(team.size(), 1);
+    EXPECT_EQ(team.at(0).toObject().value(u"email"_s).toString(), u"salma@mayer-doa.test"_s);
 
     auto settings = [&] { return rawRequest(port, "GET", "/settings", {}, ownerToken).body.value(u"data"_s).toObject(); };
     ASSERT_TRUE(settings().contains(u"onboardingCompletedAt"_s));

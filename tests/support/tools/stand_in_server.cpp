@@ -76,13 +76,16 @@ void joinSignUpToTheBooks(SyncStandIn& sync, SessionStandIn& session)
         settings.insert(QStringLiteral("onboardingCompletedAt"), QJsonValue::Null);
         sync.setSettings(settings);
         sync.withTeam([&owner](SyncStandIn::TeamBook& t) {
-            t.users.append(QJsonObject{{QStringLiteral("id"), owner.id}, {QStringLiteral("email"), owner.email},
-                {QStringLiteral("fullName"), owner.fullName}, {QStringLiteral("role"), QStringLiteral("tenant_admin")}});
-            if (t.roles.isEmpty())
-                t.roles.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("role-owner")},
-                    {QStringLiteral("name"), owner.roleName}, {QStringLiteral("nameBn"), owner.roleNameBn},
-                    {QStringLiteral("isSystem"), true},
+            QJsonObject user{{QStringLiteral("id"), owner.id}, {QStringLiteral("email"), owner.email},
+                {QStringLiteral("fullName"), owner.fullName}, {QStringLiteral("role"), QStringLiteral("tenant_admin")}};
+            if (t.roles.isEmpty()) {
+                const QString roleId = QStringLiteral("role-owner");
+                t.roles.append(QJsonObject{{QStringLiteral("id"), roleId}, {QStringLiteral("name"), owner.roleName},
+                    {QStringLiteral("nameBn"), owner.roleNameBn}, {QStringLiteral("isSystem"), true},
                     {QStringLiteral("permissions"), QJsonArray::fromStringList(owner.permissions)}});
+                user.insert(QStringLiteral("roleId"), roleId);
+            }
+            t.users.append(user);
         });
     };
     session.onOnboardingCompleted = [&sync](const QJsonObject& body) {
