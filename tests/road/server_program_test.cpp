@@ -144,6 +144,36 @@ TEST(BareServerProgram, TakesACreateOnEveryListThePushSendsTo)
     EXPECT_FALSE(server.errors().contains(u"unknown:"_s)) << server.errors().toStdString();
 }
 
+// A sale on credit and its due collected later on the same day, on account (the server
+// spreads the payment over the customer's open invoices): the day-end report's methods
+// add up to what it says was received, the collection under the method it came by.
+TEST(BareServerProgram, ADueCollectedOnAccountIsInTheDaysMethods)
+{
+    DemoServerProcess server({u"--no-auth"_s}, false);
+    ASSERT_FALSE(server.url().isEmpty()) << "the server program did not start";
+    const int port = server.port();
+    const RawAnswer karim = rawRequest(port, "POST", "/accounting/contacts",
+        QJsonObject{{u"name"_s, u"করিম"_s}, {u"contactType"_s, u"customer"_s}, {u"clientRequestId"_s, u"c-1"_s}});
+    ASSERT_EQ(karim.status, 201);
+    const QString contactId = karim.body.value(u"data"_s).toObject().value(u"id"_s).toString();
+    const RawAnswer sale = rawRequest(port, "POST", "/accounting/invoices/quick-sale",
+        QJsonObject{{u"clientRequestId"_s, u"q-1"_s}, {u"contactId"_s, contactId},
+            {u"invoiceDate"_s, u"2026-12-21T12:00:00+06:00"_s}, {u"paidAmount"_s, 100}, {u"paymentMethod"_s, u"cash"_s},
+            {u"items"_s, QJsonArray{QJsonObject{{u"description"_s, u"Rice"_s}, {u"quantity"_s, 2}, {u"unitPrice"_s, 75.25}}}}});
+    ASSERT_EQ(sale.status, 201);
+    const RawAnswer collected = rawRequest(port, "POST", "/accounting/payments",
+        QJsonObject{{u"clientRequestId"_s, u"p-1"_s}, {u"contactId"_s, contactId}, {u"amount"_s, 50.5},
+            {u"paymentMethod"_s, u"bkash"_s}, {u"paymentType"_s, u"receipt"_s}, {u"autoConfirm"_s, true},
+            {u"paymentDate"_s, u"2026-12-21"_s}});
+    ASSERT_EQ(collected.status, 201);
+
+    const QJsonObject z = rawRequest(port, "GET", "/sales/pos/z-report?date=2026-12-21").body.value(u"data"_s).toObject();
+    EXPECT_DOUBLE_EQ(z.value(u"totalPaid"_s).toDouble(), 150.5);
+    const QJsonObject methods = z.value(u"paymentBreakdown"_s).toObject();
+    EXPECT_DOUBLE_EQ(methods.value(u"cash"_s).toDouble(), 100);
+    EXPECT_DOUBLE_EQ(methods.value(u"bkash"_s).toDouble(), 50.5) << QJsonDocument(methods).toJson().toStdString();
+}
+
 // The lists a new shop's screens read and write online (the product form's categories,
 // the exchange rates) are there, empty, on a server without the demo's rows: an empty
 // list, not "not found", and a create that is kept.
