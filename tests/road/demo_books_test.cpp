@@ -428,5 +428,41 @@ TEST_F(DemoBooks, AGoodsReceivedNotesVatIsInputVatAndGoesBackWithAReturn)
     EXPECT_NEAR(returned[u"2100"_s], 460, 0.005);
 }
 
+// A sale's cost is booked at the product's cost price as of the sale: an edit of the price
+// afterwards leaves the cost of sales of every past sale where it was, in the books and on
+// the product profit report alike, and only a sale after the edit is at the new price.
+TEST_F(DemoBooks, ASalesCostStaysAtTheCostPriceOfItsDayThroughAnEditOfThePrice)
+{
+    std::string product;
+    for (const auto& inv : sync.records("/accounting/invoices"))
+        if (inv.body.value(u"invoiceType"_s).toString() != u"purchase"_s && inv.body.value(u"status"_s).toString() != u"draft"_s)
+            for (const QJsonValue& v : inv.body.value(u"items"_s).toArray())
+                if (product.empty() && sync.record(v.toObject().value(u"productId"_s).toString().toStdString()))
+                    product = v.toObject().value(u"productId"_s).toString().toStdString();
+    ASSERT_FALSE(product.empty());
+    const double cost = money(sync.record(product)->body.value(u"costPrice"_s));
+    ASSERT_GT(cost, 0);
+    const auto cogs = [&] { return money(get("/accounting/reports/profit-loss").toObject().value(u"cogs"_s)); };
+    const auto reportedCost = [&] {
+        return money(get("/accounting/reports/product-profit").toObject().value(u"totals"_s).toObject().value(u"cost"_s));
+    };
+    const double before = cogs(), reportedBefore = reportedCost();
+    ASSERT_GT(before, 0);
+
+    auto r = client.Patch("/api/inventory/products/" + product, QJsonDocument(QJsonObject{{u"costPrice"_s, cost + 40}}).toJson().toStdString(),
+        "application/json");
+    ASSERT_TRUE(r && r->status == 200);
+    EXPECT_NEAR(cogs(), before, 0.005) << "the edit of the cost price rewrote the cost of past sales";
+    EXPECT_NEAR(reportedCost(), reportedBefore, 0.005) << "the product profit report";
+
+    const QJsonObject sale{{u"invoiceType"_s, u"sales"_s}, {u"invoiceNumber"_s, u"X-COST"_s},
+        {u"invoiceDate"_s, DemoCompany::today().toString(Qt::ISODate)}, {u"status"_s, u"sent"_s}, {u"subtotal"_s, 500},
+        {u"taxAmount"_s, 0}, {u"totalAmount"_s, 500}, {u"paidAmount"_s, 0}, {u"contactId"_s, u"cus-1"_s},
+        {u"items"_s, QJsonArray{QJsonObject{{u"productId"_s, QString::fromStdString(product)}, {u"quantity"_s, 2}, {u"unitPrice"_s, 250}}}}};
+    r = client.Post("/api/accounting/invoices", QJsonDocument(sale).toJson().toStdString(), "application/json");
+    ASSERT_TRUE(r && r->status == 201);
+    EXPECT_NEAR(cogs() - before, 2 * (cost + 40), 0.005) << "a sale after the edit is at the new cost price";
+}
+
 } // namespace
 } // namespace brovan::test

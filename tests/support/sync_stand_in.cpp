@@ -362,6 +362,7 @@ ScriptedResponse SyncStandIn::handleLocked(const std::string& method, const std:
             recordWrite(rec.collection, target, rec.body, false);
             return ScriptedResponse::json(200, QJsonObject{{u"data"_s, QJsonObject{{u"ok"_s, true}}}});
         }
+        keepBookedCosts(target, body);
         for (auto it = body.begin(); it != body.end(); ++it)
             rec.body.insert(it.key(), it.value());
         recordWrite(rec.collection, target, rec.body, false);

@@ -418,6 +418,12 @@ private:
     // being by period, leave out.)
     std::vector<BookEntry> bookEntries(const BookChart& chart, bool keepUndated = false) const;
     void bookPayroll(const BookChart& chart, const std::function<void(BookEntry, bool)>& post) const;
+    // A sale's cost is the product's cost price as of the sale: before a product's price
+    // changes, every document booked at the old one keeps it (m_bookedCosts: document,
+    // product, unit cost), so an edit of the price rewrites no past month's cost of sales.
+    void keepBookedCosts(const std::string& productId, const QJsonObject& newBody);
+    double bookedUnitCost(const std::string& docId, const QJsonObject& line) const;
+    std::map<std::string, std::map<std::string, double>> m_bookedCosts;
     // A report read from the books; none for a path that is not one of them.
     std::optional<ScriptedResponse> bookReport(const std::string& name, const std::multimap<std::string, std::string>& query) const;
     // Accounts, journal entries with their post and void, the payments of the payment

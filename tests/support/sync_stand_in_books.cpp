@@ -292,14 +292,11 @@ std::vector<SyncStandIn::BookEntry> SyncStandIn::bookEntries(const BookChart& ch
             out.push_back(r);
         }
     };
-    const auto costOf = [&](const QJsonArray& items) {
+    const auto costOf = [&](const std::string& docId, const QJsonArray& items) {
         double cost = 0;
         for (const QJsonValue& v : items) {
             const QJsonObject line = v.toObject();
-            const auto product = m_records.find(line.value(u"productId"_s).toString().toStdString());
-            if (product == m_records.end())
-                continue;
-            cost += numberOf(line.value(u"quantity"_s)) * numberOf(product->second.body.value(u"costPrice"_s));
+            cost += numberOf(line.value(u"quantity"_s)) * bookedUnitCost(docId, line);
         }
         return bookRound(cost);
     };
@@ -375,7 +372,7 @@ std::vector<SyncStandIn::BookEntry> SyncStandIn::bookEntries(const BookChart& ch
                         e.lines.push_back({chart.moneyAccount(d.value(u"paymentMethod"_s).toString()), (paidHere - told) * fx, 0});
                     e.lines.push_back({chart.role("receivable"), 0, paidHere * fx, true});
                 }
-                const double cost = costOf(d.value(u"items"_s).toArray());
+                const double cost = costOf(id, d.value(u"items"_s).toArray());
                 e.lines.insert(e.lines.end(), {{chart.role("cogs"), cost, 0}, {chart.role("inventory"), 0, cost}});
             }
             post(e, isVoided(d));
@@ -433,7 +430,7 @@ std::vector<SyncStandIn::BookEntry> SyncStandIn::bookEntries(const BookChart& ch
             }
             const double refund = numberOf(d.value(u"refund"_s));
             const double credit = numberOf(d.value(u"creditApplied"_s));
-            const double cost = costOf(items);
+            const double cost = costOf(id, items);
             head(e, d.value(u"returnedAt"_s), d.value(u"returnNumber"_s).toString(QString::fromStdString(id)),
                 d.value(u"contactId"_s), u"sales_return"_s, u"Return of "_s + d.value(u"originalInvoiceNumber"_s).toString());
             e.lines = {{chart.role("sales"), refund - bookRound(vat), 0}, {chart.role("tax"), bookRound(vat), 0},
@@ -542,7 +539,7 @@ std::vector<SyncStandIn::BookEntry> SyncStandIn::bookEntries(const BookChart& ch
                 e.lines.insert(e.lines.end(),
                     {{chart.moneyAccount(d.value(u"paymentMethod"_s).toString() == u"online"_s ? u"bank"_s : u"cash"_s), total, 0},
                         {chart.role("receivable"), 0, total}});
-            const double cost = costOf(d.value(u"items"_s).toArray());
+            const double cost = costOf(id, d.value(u"items"_s).toArray());
             e.lines.insert(e.lines.end(), {{chart.role("cogs"), cost, 0}, {chart.role("inventory"), 0, cost}});
             post(e, false);
         } else if (rec.collection == "/inventory/stock-movements" && d.value(u"movementType"_s).toString() == u"opening"_s) {
@@ -655,6 +652,51 @@ void SyncStandIn::bookPayroll(const BookChart& chart, const std::function<void(B
                 {chart.moneyAccount(a.value(u"payment_method"_s).toString()), 0, amount}};
             post(e, a.value(u"status"_s).toString() == u"cancelled"_s);
         }
+}
+
+namespace {
+
+// The documents whose lines the books take out of stock at cost.
+bool booksCostOfSales(const SyncStandIn::Record& rec)
+{
+    const QJsonObject& d = rec.body;
+    if (rec.collection == "/accounting/invoices")
+        return isLive(d) && d.value(u"invoiceType"_s).toString() != u"purchase"_s;
+    if (rec.collection == "/ecommerce/orders")
+        return d.value(u"status"_s).toString() == u"delivered"_s;
+    return rec.collection == "/pos/return";
+}
+
+} // namespace
+
+void SyncStandIn::keepBookedCosts(const std::string& productId, const QJsonObject& newBody)
+{
+    const auto product = m_records.find(productId);
+    if (product == m_records.end() || product->second.collection != "/inventory/products" || !newBody.contains(u"costPrice"_s))
+        return;
+    const double was = numberOf(product->second.body.value(u"costPrice"_s));
+    if (numberOf(newBody.value(u"costPrice"_s)) == was)
+        return;
+    const QString id = QString::fromStdString(productId);
+    for (const auto& [docId, rec] : m_records) {
+        if (!booksCostOfSales(rec))
+            continue;
+        for (const QJsonValue& v : rec.body.value(u"items"_s).toArray())
+            if (v.toObject().value(u"productId"_s).toString() == id) {
+                m_bookedCosts[docId].emplace(productId, was); // a cost kept before stays
+                break;
+            }
+    }
+}
+
+double SyncStandIn::bookedUnitCost(const std::string& docId, const QJsonObject& line) const
+{
+    const std::string productId = line.value(u"productId"_s).toString().toStdString();
+    if (const auto doc = m_bookedCosts.find(docId); doc != m_bookedCosts.end())
+        if (const auto kept = doc->second.find(productId); kept != doc->second.end())
+            return kept->second;
+    const auto product = m_records.find(productId);
+    return product == m_records.end() ? 0.0 : numberOf(product->second.body.value(u"costPrice"_s));
 }
 
 bool SyncStandIn::voidedDocument(const BookEntry& e) const
@@ -1222,7 +1264,7 @@ std::optional<ScriptedResponse> SyncStandIn::bookReport(
                 const double qty = numberOf(l.value(u"quantity"_s));
                 const double own = qty * numberOf(l.value(u"unitPrice"_s)) * (1 - numberOf(l.value(u"discountPct"_s)) / 100);
                 const auto product = m_records.find(l.value(u"productId"_s).toString().toStdString());
-                const double lineCost = product == m_records.end() ? 0 : qty * numberOf(product->second.body.value(u"costPrice"_s));
+                const double lineCost = qty * bookedUnitCost(id, l);
                 const QString key = product == m_records.end() ? l.value(u"description"_s).toString() : QString::fromStdString(product->first);
                 Product& p = products[key];
                 if (p.label.isEmpty())
