@@ -464,5 +464,40 @@ TEST_F(DemoBooks, ASalesCostStaysAtTheCostPriceOfItsDayThroughAnEditOfThePrice)
     EXPECT_NEAR(cogs() - before, 2 * (cost + 40), 0.005) << "a sale after the edit is at the new cost price";
 }
 
+// A stock count that finds less than the stock held (or more) reaches the books as it
+// reaches the stock: the shortfall leaves Inventory for the cost of goods sold at the
+// product's cost, a surplus comes back in, and the trial balance still balances.
+TEST_F(DemoBooks, AStockCountsShortfallAndSurplusReachTheBooks)
+{
+    const auto balanceOf = [&](const QString& code) {
+        const QJsonObject tb = get("/accounting/reports/trial-balance").toObject();
+        EXPECT_TRUE(tb.value(u"isBalanced"_s).toBool());
+        for (const QJsonValue& v : tb.value(u"rows"_s).toArray())
+            if (v.toObject().value(u"code"_s).toString() == code)
+                return money(v.toObject().value(u"balance"_s));
+        return 0.0;
+    };
+    const double cost = money(sync.record("prd-10")->body.value(u"costPrice"_s));
+    const double stock = money(sync.record("prd-10")->body.value(u"currentStock"_s));
+    ASSERT_GT(cost, 0);
+    ASSERT_GT(stock, 3);
+    const struct {
+        const char* number;
+        double counted, change;
+    } counts[] = {{"ADJ-X-SHORT", stock - 3, -3}, {"ADJ-X-OVER", stock - 1, 2}};
+    for (const auto& c : counts) {
+        SCOPED_TRACE(c.number);
+        const double inventory = balanceOf(u"1300"_s), cogs = balanceOf(u"5100"_s);
+        const QJsonObject count{{u"adjustmentNumber"_s, QString::fromLatin1(c.number)}, {u"reason"_s, u"count"_s},
+            {u"items"_s, QJsonArray{QJsonObject{{u"productId"_s, u"prd-10"_s}, {u"countedQty"_s, c.counted}}}}};
+        const auto r = client.Post("/api/inventory/stock-adjustments", QJsonDocument(count).toJson().toStdString(), "application/json");
+        ASSERT_TRUE(r && r->status == 201);
+        ASSERT_EQ(money(sync.record("prd-10")->body.value(u"currentStock"_s)), c.counted);
+        const double value = std::round(c.change * cost * 100) / 100;
+        EXPECT_NEAR(balanceOf(u"1300"_s) - inventory, value, 0.005) << "the count moved the stock, not the books";
+        EXPECT_NEAR(balanceOf(u"5100"_s) - cogs, -value, 0.005);
+    }
+}
+
 } // namespace
 } // namespace brovan::test

@@ -508,6 +508,8 @@ private:
     // A stock count sets the level of each product it counts (sync_stand_in_stock_counts.cpp;
     // a sale's and a bill's quantities move the levels through bookInvoiceStock).
     void setCountedStock(const std::string& collection, const QJsonObject& body);
+    // Before a count is stored: each counted line's stock before it and unit cost.
+    void noteCountedFrom(const std::string& collection, QJsonObject& body);
     // A contact's row names its area by id and by name, as the server's contacts do.
     void nameContactArea(QJsonObject& row) const;
     // Stock booking (sync_stand_in_stock_booking.cpp): a tracked product's stock moved by

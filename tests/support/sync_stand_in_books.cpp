@@ -18,6 +18,8 @@
 //   - a party's opening balance (against capital);
 //   - a product's opening stock (a stock movement of type "opening"), at its cost,
 //     against capital;
+//   - a stock count this server applied: the shortfall (or surplus) against the stock it
+//     replaced, at the cost of the count, between inventory and the cost of goods sold;
 //   - a transfer between two of the company's accounts;
 //   - a manual journal entry once posted, with its own lines;
 //   - a samity loan's disbursement (money lent, from cash), its collections (principal
@@ -555,6 +557,21 @@ std::vector<SyncStandIn::BookEntry> SyncStandIn::bookEntries(const BookChart& ch
             head(e, d.value(u"movementDate"_s), d.value(u"referenceNo"_s).toString(QString::fromStdString(id)), QJsonValue(),
                 u"opening_stock"_s, u"Opening stock "_s + d.value(u"productName"_s).toString());
             e.lines = {{chart.role("inventory"), value, 0}, {chart.role("capital"), 0, value}};
+            post(e, false);
+        } else if (rec.collection == "/inventory/stock-adjustments") {
+            // A count that found less than the stock held takes the shortfall out of the
+            // stock into the cost of goods sold at the unit's cost of the count; a surplus
+            // comes in the other way. (Only the lines whose count this server applied: it
+            // noted the stock each replaced.)
+            double value = 0;
+            for (const QJsonValue& v : d.value(u"items"_s).toArray()) {
+                const QJsonObject l = v.toObject();
+                if (l.contains(u"stockBefore"_s) && l.value(u"countedQty"_s).isDouble())
+                    value += (numberOf(l.value(u"countedQty"_s)) - numberOf(l.value(u"stockBefore"_s))) * numberOf(l.value(u"unitCost"_s));
+            }
+            head(e, d.value(u"adjustmentDate"_s), d.value(u"adjustmentNumber"_s).toString(QString::fromStdString(id)), QJsonValue(),
+                u"stock_adjustment"_s, u"Stock count "_s + d.value(u"adjustmentNumber"_s).toString());
+            e.lines = {{chart.role("inventory"), value, 0}, {chart.role("cogs"), 0, value}};
             post(e, false);
         } else if (rec.collection == "/accounting/journal-entries") {
             const QString status = d.value(u"status"_s).toString();

@@ -2,6 +2,9 @@
 // sets the product's level to it, whatever the level was (so a sale that arrives after
 // the count it was counted in takes its quantity off again: the sale's own booking,
 // bookInvoiceStock, takes it, once). Only products whose row holds a level are kept.
+// Each counted line keeps the stock it replaced and the cost of a unit then, and the books
+// (sync_stand_in_books.cpp) take the shortfall or surplus out of or into the stock at it.
+#include "support/stand_in_clock.h"
 #include "support/sync_stand_in.h"
 
 #include <QJsonArray>
@@ -9,6 +12,31 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan::test {
+
+void SyncStandIn::noteCountedFrom(const std::string& collection, QJsonObject& body)
+{
+    if (collection != "/inventory/stock-adjustments")
+        return;
+    const auto& products = m_rows["products"];
+    QJsonArray items = body.value(u"items"_s).toArray();
+    bool counted = false;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        QJsonObject line = items.at(i).toObject();
+        const auto it = products.find(line.value(u"productId"_s).toString().toStdString());
+        if (!line.value(u"countedQty"_s).isDouble() || it == products.end())
+            continue;
+        // What the count replaced, and what a unit of it was worth then: the books take
+        // the difference out of (or into) the stock at that cost.
+        line.insert(u"stockBefore"_s, it->second.contains(u"current_stock"_s) ? it->second.value(u"current_stock"_s).toDouble()
+                                                                               : it->second.value(u"opening_stock"_s).toDouble());
+        line.insert(u"unitCost"_s, it->second.value(u"cost_price"_s).toDouble());
+        items.replace(i, line);
+        counted = true;
+    }
+    body.insert(u"items"_s, items);
+    if (counted && body.value(u"adjustmentDate"_s).toString().isEmpty())
+        body.insert(u"adjustmentDate"_s, companyToday(companyZone(m_settings)).toString(Qt::ISODate));
+}
 
 void SyncStandIn::setCountedStock(const std::string& collection, const QJsonObject& body)
 {
