@@ -6,12 +6,13 @@
 //   - a sales invoice (not a draft): receivable for the total, sales for the total less
 //     VAT, VAT payable; what was paid at the counter (the paid amount that no payment
 //     record carries) straight to cash or bank; the cost of its products' lines from
-//     inventory to the cost of goods sold;
+//     inventory to the cost of goods sold, at their cost prices as of the sale;
 //   - a purchase invoice (bill) and a goods received note: inventory and VAT (input VAT
 //     lowers what is payable) against the supplier's payable, what was paid with it;
 //   - a payment: money against the party's receivable, or the payable for a payment out;
 //   - a sales return: sales and VAT back, refunded in cash or set off the receivable, the
-//     goods back into inventory at cost; a purchase return: payable against inventory;
+//     goods back into inventory at cost; a purchase return: payable against inventory
+//     and the returned goods' input VAT;
 //   - an expense: its head against the account it was paid from;
 //   - a bank account's opening balance (against capital) and its movements (against cash
 //     unless a movement names its other account), on the account's own ledger account;
