@@ -322,10 +322,10 @@ ScriptedResponse SyncStandIn::handleLocked(const std::string& method, const std:
             priceInvoiceFromLines(stored);
         if (path == "/inventory/stock-movements")
             bookOpeningMovement(stored);
-        noteCountedFrom(path, stored);
         m_records[id] = Record{id, path, stored};
         m_lists.insert(path);
         recordWrite(path, id, stored, false);
+        noteCountedFrom(path, id, stored);
         setCountedStock(path, stored);
         if (path == "/accounting/invoices")
             bookInvoiceStock(stored);

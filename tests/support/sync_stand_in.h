@@ -508,8 +508,14 @@ private:
     // A stock count sets the level of each product it counts (sync_stand_in_stock_counts.cpp;
     // a sale's and a bill's quantities move the levels through bookInvoiceStock).
     void setCountedStock(const std::string& collection, const QJsonObject& body);
-    // Before a count is stored: each counted line's stock before it and unit cost.
-    void noteCountedFrom(const std::string& collection, QJsonObject& body);
+    // Before a count is applied: the value of what it changes (counted less the stock it
+    // replaces, at a unit's cost then, summed over its lines) and the day it was taken.
+    struct CountNote {
+        double value = 0;
+        QString day;
+    };
+    void noteCountedFrom(const std::string& collection, const std::string& id, const QJsonObject& body);
+    std::map<std::string, CountNote> m_countNotes;
     // A contact's row names its area by id and by name, as the server's contacts do.
     void nameContactArea(QJsonObject& row) const;
     // Stock booking (sync_stand_in_stock_booking.cpp): a tracked product's stock moved by

@@ -559,20 +559,16 @@ std::vector<SyncStandIn::BookEntry> SyncStandIn::bookEntries(const BookChart& ch
                 u"opening_stock"_s, u"Opening stock "_s + d.value(u"productName"_s).toString());
             e.lines = {{chart.role("inventory"), value, 0}, {chart.role("capital"), 0, value}};
             post(e, false);
-        } else if (rec.collection == "/inventory/stock-adjustments") {
+        } else if (rec.collection == "/inventory/stock-adjustments" && m_countNotes.count(id)) {
             // A count that found less than the stock held takes the shortfall out of the
-            // stock into the cost of goods sold at the unit's cost of the count; a surplus
-            // comes in the other way. (Only the lines whose count this server applied: it
-            // noted the stock each replaced.)
-            double value = 0;
-            for (const QJsonValue& v : d.value(u"items"_s).toArray()) {
-                const QJsonObject l = v.toObject();
-                if (l.contains(u"stockBefore"_s) && l.value(u"countedQty"_s).isDouble())
-                    value += (numberOf(l.value(u"countedQty"_s)) - numberOf(l.value(u"stockBefore"_s))) * numberOf(l.value(u"unitCost"_s));
-            }
-            head(e, d.value(u"adjustmentDate"_s), d.value(u"adjustmentNumber"_s).toString(QString::fromStdString(id)), QJsonValue(),
-                u"stock_adjustment"_s, u"Stock count "_s + d.value(u"adjustmentNumber"_s).toString());
-            e.lines = {{chart.role("inventory"), value, 0}, {chart.role("cogs"), 0, value}};
+            // stock into the cost of goods sold at a unit's cost of the count; a surplus
+            // comes in the other way. (Only a count this server applied, which noted what
+            // it changed.)
+            const CountNote& note = m_countNotes.at(id);
+            const QString day = d.value(u"adjustmentDate"_s).toString();
+            head(e, QJsonValue(day.isEmpty() ? note.day : day), d.value(u"adjustmentNumber"_s).toString(QString::fromStdString(id)),
+                QJsonValue(), u"stock_adjustment"_s, u"Stock count "_s + d.value(u"adjustmentNumber"_s).toString());
+            e.lines = {{chart.role("inventory"), note.value, 0}, {chart.role("cogs"), 0, note.value}};
             post(e, false);
         } else if (rec.collection == "/accounting/journal-entries") {
             const QString status = d.value(u"status"_s).toString();
