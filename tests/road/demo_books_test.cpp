@@ -33,6 +33,16 @@ protected:
         return r ? QJsonDocument::fromJson(QByteArray::fromStdString(r->body)).object().value(u"data"_s) : QJsonValue();
     }
     static double money(const QJsonValue& v) { return v.isString() ? v.toString().toDouble() : v.toDouble(); }
+    // An account's balance on the trial balance, which must balance.
+    double balanceOf(const QString& code)
+    {
+        const QJsonObject tb = get("/accounting/reports/trial-balance").toObject();
+        EXPECT_TRUE(tb.value(u"isBalanced"_s).toBool());
+        for (const QJsonValue& v : tb.value(u"rows"_s).toArray())
+            if (v.toObject().value(u"code"_s).toString() == code)
+                return money(v.toObject().value(u"balance"_s));
+        return 0.0;
+    }
 
     TestServer server;
     SyncStandIn sync{server};
@@ -273,14 +283,6 @@ TEST_F(DemoBooks, EveryPartysLedgerEndsAtItsDueAndTheSuppliersDuesAreThePayable)
 // account rises by it against the owner's capital, and the trial balance still balances.
 TEST_F(DemoBooks, AnOpeningStockEntryMovesTheStockAndComesIntoTheBooksAtCost)
 {
-    const auto balanceOf = [&](const QString& code) {
-        const QJsonObject tb = get("/accounting/reports/trial-balance").toObject();
-        EXPECT_TRUE(tb.value(u"isBalanced"_s).toBool());
-        for (const QJsonValue& v : tb.value(u"rows"_s).toArray())
-            if (v.toObject().value(u"code"_s).toString() == code)
-                return money(v.toObject().value(u"balance"_s));
-        return 0.0;
-    };
     const auto level = [&] {
         for (const QJsonValue& v : get("/inventory/products/stock-levels").toArray())
             if (v.toObject().value(u"id"_s).toString() == u"prd-10"_s)
@@ -469,14 +471,6 @@ TEST_F(DemoBooks, ASalesCostStaysAtTheCostPriceOfItsDayThroughAnEditOfThePrice)
 // product's cost, a surplus comes back in, and the trial balance still balances.
 TEST_F(DemoBooks, AStockCountsShortfallAndSurplusReachTheBooks)
 {
-    const auto balanceOf = [&](const QString& code) {
-        const QJsonObject tb = get("/accounting/reports/trial-balance").toObject();
-        EXPECT_TRUE(tb.value(u"isBalanced"_s).toBool());
-        for (const QJsonValue& v : tb.value(u"rows"_s).toArray())
-            if (v.toObject().value(u"code"_s).toString() == code)
-                return money(v.toObject().value(u"balance"_s));
-        return 0.0;
-    };
     const double cost = money(sync.record("prd-10")->body.value(u"costPrice"_s));
     const double stock = money(sync.record("prd-10")->body.value(u"currentStock"_s));
     ASSERT_GT(cost, 0);
