@@ -33,6 +33,16 @@ protected:
         return r ? QJsonDocument::fromJson(QByteArray::fromStdString(r->body)).object().value(u"data"_s) : QJsonValue();
     }
     static double money(const QJsonValue& v) { return v.isString() ? v.toString().toDouble() : v.toDouble(); }
+    // An account's balance on the trial balance, which must balance.
+    double balanceOf(const QString& code)
+    {
+        const QJsonObject tb = get("/accounting/reports/trial-balance").toObject();
+        EXPECT_TRUE(tb.value(u"isBalanced"_s).toBool());
+        for (const QJsonValue& v : tb.value(u"rows"_s).toArray())
+            if (v.toObject().value(u"code"_s).toString() == code)
+                return money(v.toObject().value(u"balance"_s));
+        return 0.0;
+    }
 
     TestServer server;
     SyncStandIn sync{server};
@@ -273,14 +283,6 @@ TEST_F(DemoBooks, EveryPartysLedgerEndsAtItsDueAndTheSuppliersDuesAreThePayable)
 // account rises by it against the owner's capital, and the trial balance still balances.
 TEST_F(DemoBooks, AnOpeningStockEntryMovesTheStockAndComesIntoTheBooksAtCost)
 {
-    const auto balanceOf = [&](const QString& code) {
-        const QJsonObject tb = get("/accounting/reports/trial-balance").toObject();
-        EXPECT_TRUE(tb.value(u"isBalanced"_s).toBool());
-        for (const QJsonValue& v : tb.value(u"rows"_s).toArray())
-            if (v.toObject().value(u"code"_s).toString() == code)
-                return money(v.toObject().value(u"balance"_s));
-        return 0.0;
-    };
     const auto level = [&] {
         for (const QJsonValue& v : get("/inventory/products/stock-levels").toArray())
             if (v.toObject().value(u"id"_s).toString() == u"prd-10"_s)
@@ -395,6 +397,100 @@ TEST_F(DemoBooks, ACountedStockStaysOnTheProductsPageAndThroughAnEdit)
     ASSERT_TRUE(r && r->status == 200);
     EXPECT_EQ(level(), 7) << "the edit wrote the stock before the count back";
     EXPECT_EQ(money(get("/inventory/products/prd-10").toObject().value(u"currentStock"_s)), 7);
+}
+
+// A goods received note's VAT is input VAT, as a bill's is: the seeded note GRN-NB-5301
+// (10 at 100 with 15 % VAT, 24 at 55.50 and 6 at 420 without) puts 150 on the VAT
+// account and only the goods' 4,852 into Inventory; and a return of part of its VAT
+// line (4 at 100, 460 with its VAT) takes 60 back off the VAT account and 400 out of
+// Inventory, so the VAT account is left holding the input VAT of what was kept.
+TEST_F(DemoBooks, AGoodsReceivedNotesVatIsInputVatAndGoesBackWithAReturn)
+{
+    const auto moves = [&](const QString& number) {
+        std::map<QString, double> by;
+        for (const auto& e : sync.journal())
+            if (e.number == number)
+                for (const auto& l : e.lines)
+                    by[l.code] += l.debit - l.credit;
+        return by;
+    };
+    auto note = moves(u"GRN-NB-5301"_s);
+    EXPECT_NEAR(note[u"2200"_s], 150, 0.005) << "the note's VAT is not on the VAT account";
+    EXPECT_NEAR(note[u"1300"_s], 1000 + 24 * 55.5 + 6 * 420, 0.005) << "the note's VAT went into Inventory";
+    EXPECT_NEAR(note[u"2100"_s] + note[u"1300"_s] + note[u"2200"_s], 0, 0.005);
+
+    const QJsonObject back{{u"originalGrnId"_s, u"grn-r1"_s}, {u"contactId"_s, u"sup-2"_s},
+        {u"items"_s, QJsonArray{QJsonObject{{u"productId"_s, u"prd-2"_s}, {u"quantity"_s, 4}, {u"unitCost"_s, 100}, {u"vatRate"_s, 15}}}}};
+    const auto r = client.Post("/api/purchasing/returns", QJsonDocument(back).toJson().toStdString(), "application/json");
+    ASSERT_TRUE(r && r->status == 201) << (r ? r->body : std::string());
+    const QString number = QJsonDocument::fromJson(QByteArray::fromStdString(r->body)).object().value(u"data"_s).toObject().value(u"grnNumber"_s).toString();
+    auto returned = moves(number);
+    EXPECT_NEAR(returned[u"2200"_s], -60, 0.005) << "the returned goods' VAT stayed on the VAT account";
+    EXPECT_NEAR(returned[u"1300"_s], -400, 0.005);
+    EXPECT_NEAR(returned[u"2100"_s], 460, 0.005);
+}
+
+// A sale's cost is booked at the product's cost price as of the sale: an edit of the price
+// afterwards leaves the cost of sales of every past sale where it was, in the books and on
+// the product profit report alike, and only a sale after the edit is at the new price.
+TEST_F(DemoBooks, ASalesCostStaysAtTheCostPriceOfItsDayThroughAnEditOfThePrice)
+{
+    std::string product;
+    for (const auto& inv : sync.records("/accounting/invoices"))
+        if (inv.body.value(u"invoiceType"_s).toString() != u"purchase"_s && inv.body.value(u"status"_s).toString() != u"draft"_s)
+            for (const QJsonValue& v : inv.body.value(u"items"_s).toArray())
+                if (product.empty() && sync.record(v.toObject().value(u"productId"_s).toString().toStdString()))
+                    product = v.toObject().value(u"productId"_s).toString().toStdString();
+    ASSERT_FALSE(product.empty());
+    const double cost = money(sync.record(product)->body.value(u"costPrice"_s));
+    ASSERT_GT(cost, 0);
+    const auto cogs = [&] { return money(get("/accounting/reports/profit-loss").toObject().value(u"cogs"_s)); };
+    const auto reportedCost = [&] {
+        return money(get("/accounting/reports/product-profit").toObject().value(u"totals"_s).toObject().value(u"cost"_s));
+    };
+    const double before = cogs(), reportedBefore = reportedCost();
+    ASSERT_GT(before, 0);
+
+    auto r = client.Patch("/api/inventory/products/" + product, QJsonDocument(QJsonObject{{u"costPrice"_s, cost + 40}}).toJson().toStdString(),
+        "application/json");
+    ASSERT_TRUE(r && r->status == 200);
+    EXPECT_NEAR(cogs(), before, 0.005) << "the edit of the cost price rewrote the cost of past sales";
+    EXPECT_NEAR(reportedCost(), reportedBefore, 0.005) << "the product profit report";
+
+    const QJsonObject sale{{u"invoiceType"_s, u"sales"_s}, {u"invoiceNumber"_s, u"X-COST"_s},
+        {u"invoiceDate"_s, DemoCompany::today().toString(Qt::ISODate)}, {u"status"_s, u"sent"_s}, {u"subtotal"_s, 500},
+        {u"taxAmount"_s, 0}, {u"totalAmount"_s, 500}, {u"paidAmount"_s, 0}, {u"contactId"_s, u"cus-1"_s},
+        {u"items"_s, QJsonArray{QJsonObject{{u"productId"_s, QString::fromStdString(product)}, {u"quantity"_s, 2}, {u"unitPrice"_s, 250}}}}};
+    r = client.Post("/api/accounting/invoices", QJsonDocument(sale).toJson().toStdString(), "application/json");
+    ASSERT_TRUE(r && r->status == 201);
+    EXPECT_NEAR(cogs() - before, 2 * (cost + 40), 0.005) << "a sale after the edit is at the new cost price";
+}
+
+// A stock count that finds less than the stock held (or more) reaches the books as it
+// reaches the stock: the shortfall leaves Inventory for the cost of goods sold at the
+// product's cost, a surplus comes back in, and the trial balance still balances.
+TEST_F(DemoBooks, AStockCountsShortfallAndSurplusReachTheBooks)
+{
+    const double cost = money(sync.record("prd-10")->body.value(u"costPrice"_s));
+    const double stock = money(sync.record("prd-10")->body.value(u"currentStock"_s));
+    ASSERT_GT(cost, 0);
+    ASSERT_GT(stock, 3);
+    const struct {
+        const char* number;
+        double counted, change;
+    } counts[] = {{"ADJ-X-SHORT", stock - 3, -3}, {"ADJ-X-OVER", stock - 1, 2}};
+    for (const auto& c : counts) {
+        SCOPED_TRACE(c.number);
+        const double inventory = balanceOf(u"1300"_s), cogs = balanceOf(u"5100"_s);
+        const QJsonObject count{{u"adjustmentNumber"_s, QString::fromLatin1(c.number)}, {u"reason"_s, u"count"_s},
+            {u"items"_s, QJsonArray{QJsonObject{{u"productId"_s, u"prd-10"_s}, {u"countedQty"_s, c.counted}}}}};
+        const auto r = client.Post("/api/inventory/stock-adjustments", QJsonDocument(count).toJson().toStdString(), "application/json");
+        ASSERT_TRUE(r && r->status == 201);
+        ASSERT_EQ(money(sync.record("prd-10")->body.value(u"currentStock"_s)), c.counted);
+        const double value = std::round(c.change * cost * 100) / 100;
+        EXPECT_NEAR(balanceOf(u"1300"_s) - inventory, value, 0.005) << "the count moved the stock, not the books";
+        EXPECT_NEAR(balanceOf(u"5100"_s) - cogs, -value, 0.005);
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "core/sync/entity_routes.h"
 #include "features/auth/providers/sign_in_flow.h"
 #include "support/demo_company.h"
+#include "support/session_stand_in.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -140,6 +141,134 @@ TEST(BareServerProgram, TakesACreateOnEveryListThePushSendsTo)
         ++tried;
     }
     EXPECT_GT(tried, 50);
+    EXPECT_FALSE(server.errors().contains(u"unknown:"_s)) << server.errors().toStdString();
+}
+
+// A sale on credit and its due collected later on the same day, on account (the server
+// spreads the payment over the customer's open invoices): the day-end report's methods
+// add up to what it says was received, the collection under the method it came by.
+TEST(BareServerProgram, ADueCollectedOnAccountIsInTheDaysMethods)
+{
+    DemoServerProcess server({u"--no-auth"_s}, false);
+    ASSERT_FALSE(server.url().isEmpty()) << "the server program did not start";
+    const int port = server.port();
+    const RawAnswer karim = rawRequest(port, "POST", "/accounting/contacts",
+        QJsonObject{{u"name"_s, u"করিম"_s}, {u"contactType"_s, u"customer"_s}, {u"clientRequestId"_s, u"c-1"_s}});
+    ASSERT_EQ(karim.status, 201);
+    const QString contactId = karim.body.value(u"data"_s).toObject().value(u"id"_s).toString();
+    const RawAnswer sale = rawRequest(port, "POST", "/accounting/invoices/quick-sale",
+        QJsonObject{{u"clientRequestId"_s, u"q-1"_s}, {u"contactId"_s, contactId},
+            {u"invoiceDate"_s, u"2026-12-21T12:00:00+06:00"_s}, {u"paidAmount"_s, 100}, {u"paymentMethod"_s, u"cash"_s},
+            {u"items"_s, QJsonArray{QJsonObject{{u"description"_s, u"Rice"_s}, {u"quantity"_s, 2}, {u"unitPrice"_s, 75.25}}}}});
+    ASSERT_EQ(sale.status, 201);
+    const RawAnswer collected = rawRequest(port, "POST", "/accounting/payments",
+        QJsonObject{{u"clientRequestId"_s, u"p-1"_s}, {u"contactId"_s, contactId}, {u"amount"_s, 50.5},
+            {u"paymentMethod"_s, u"bkash"_s}, {u"paymentType"_s, u"receipt"_s}, {u"autoConfirm"_s, true},
+            {u"paymentDate"_s, u"2026-12-21"_s}});
+    ASSERT_EQ(collected.status, 201);
+
+    const QJsonObject z = rawRequest(port, "GET", "/sales/pos/z-report?date=2026-12-21").body.value(u"data"_s).toObject();
+    EXPECT_DOUBLE_EQ(z.value(u"totalPaid"_s).toDouble(), 150.5);
+    const QJsonObject methods = z.value(u"paymentBreakdown"_s).toObject();
+    EXPECT_DOUBLE_EQ(methods.value(u"cash"_s).toDouble(), 100);
+    EXPECT_DOUBLE_EQ(methods.value(u"bkash"_s).toDouble(), 50.5) << QJsonDocument(methods).toJson().toStdString();
+}
+
+// The lists a new shop's screens read and write online (the product form's categories,
+// the exchange rates) are there, empty, on a server without the demo's rows: an empty
+// list, not "not found", and a create that is kept.
+TEST(BareServerProgram, TheListsTheScreensKeepOnlineStartEmpty)
+{
+    DemoServerProcess server({u"--no-auth"_s}, false);
+    ASSERT_FALSE(server.url().isEmpty()) << "the server program did not start";
+    for (const std::string path : {"/inventory/categories", "/accounting/exchange-rates"}) {
+        const RawAnswer empty = rawRequest(server.port(), "GET", path);
+        EXPECT_EQ(empty.status, 200) << path;
+        EXPECT_EQ(empty.body.value(u"data"_s).toArray(), QJsonArray{}) << path;
+        const RawAnswer made = rawRequest(server.port(), "POST", path, QJsonObject{{u"name"_s, u"চাল"_s}});
+        EXPECT_EQ(made.status, 201) << path;
+        EXPECT_EQ(rawRequest(server.port(), "GET", path).body.value(u"data"_s).toArray().size(), 1) << path;
+    }
+    EXPECT_FALSE(server.errors().contains(u"unknown:"_s)) << server.errors().toStdString();
+}
+
+// A brand-new shop on a server with no company: the number's code gives a signup token,
+// which registers the company once; its owner signs in, finds the set-up open until the
+// wizard completes it, and makes a cashier who then signs in to the same company under
+// the cashier's role. What a server refuses on the way is refused here too.
+TEST(BareServerProgram, ANewShopSignsUpAndItsCashierSignsIn)
+{
+    DemoServerProcess server({}, false);
+    ASSERT_FALSE(server.url().isEmpty()) << "the server program did not start";
+    const int port = server.port();
+    const QString phone = u"01712345678"_s;
+
+    struct Refused {
+        const char* path;
+        QJsonObject body;
+        int status;
+    };
+    for (const Refused& r : {Refused{"/auth/signup/request-otp", QJsonObject{{u"phone"_s, u"01712-34"_s}}, 400},
+             Refused{"/auth/signup/verify-otp", QJsonObject{{u"phone"_s, phone}, {u"otp"_s, u"654321"_s}}, 400},
+             Refused{"/auth/register", QJsonObject{{u"signupToken"_s, u"made-up"_s}, {u"tenantSlug"_s, u"s"_s},
+                                           {u"tenantName"_s, u"S"_s}, {u"fullName"_s, u"F"_s}, {u"email"_s, u"f@x.test"_s},
+                                           {u"password"_s, u"secret-1"_s}}, 400}})
+        EXPECT_EQ(rawRequest(port, "POST", r.path, r.body).status, r.status) << r.path;
+
+    ASSERT_EQ(rawRequest(port, "POST", "/auth/signup/request-otp", QJsonObject{{u"phone"_s, phone}}).status, 200);
+    const RawAnswer verified = rawRequest(port, "POST", "/auth/signup/verify-otp",
+        QJsonObject{{u"phone"_s, u" "_s + phone}, {u"otp"_s, QString::fromLatin1(SessionStandIn::signupCode)}});
+    ASSERT_EQ(verified.status, 200);
+    const QString token = verified.body.value(u"data"_s).toObject().value(u"signupToken"_s).toString();
+    ASSERT_FALSE(token.isEmpty());
+    const QString shop = u"মায়ের দোয়া স্টোর"_s;
+    const QJsonObject registration{{u"signupToken"_s, token}, {u"tenantSlug"_s, AuthService::slugifyTenant(shop)},
+        {u"tenantName"_s, shop}, {u"fullName"_s, u"সালমা বেগম"_s}, {u"email"_s, u"salma@mayer-doa.test"_s},
+        {u"password"_s, u"salma-pass"_s}};
+    ASSERT_EQ(rawRequest(port, "POST", "/auth/register", registration).status, 201);
+    EXPECT_EQ(rawRequest(port, "POST", "/auth/register", registration).status, 400) << "a signup token registers once";
+
+    auto login = [port](const QString& email, const QString& password) {
+        return rawRequest(port, "POST", "/auth/login", QJsonObject{{u"email"_s, email}, {u"password"_s, password}})
+            .body.value(u"data"_s).toObject();
+    };
+    const QJsonObject owner = login(u"salma@mayer-doa.test"_s, u"salma-pass"_s);
+    const QString ownerToken = owner.value(u"accessToken"_s).toString();
+    ASSERT_FALSE(ownerToken.isEmpty());
+    EXPECT_EQ(owner.value(u"companies"_s).toArray().at(0).toObject().value(u"tenantName"_s).toString(), shop);
+    EXPECT_TRUE(owner.value(u"permissions"_s).toArray().contains(u"users.user.manage"_s));
+
+    const QJsonArray roles = rawRequest(port, "GET", "/roles", {}, ownerToken).body.value(u"data"_s).toArray();
+    ASSERT_EQ(roles.size(), 1);
+    EXPECT_EQ(roles.at(0).toObject().value(u"userCount"_s).toInt(), 1) << "the owner holds the owner's role";
+    const QJsonArray team = rawRequest(port, "GET", "/settings/users", {}, ownerToken).body.value(u"data"_s).toArray();
+    ASSERT_EQ(team.size(), 1);
+    EXPECT_EQ(team.at(0).toObject().value(u"email"_s).toString(), u"salma@mayer-doa.test"_s);
+
+    auto settings = [&] { return rawRequest(port, "GET", "/settings", {}, ownerToken).body.value(u"data"_s).toObject(); };
+    ASSERT_TRUE(settings().contains(u"onboardingCompletedAt"_s));
+    EXPECT_TRUE(settings().value(u"onboardingCompletedAt"_s).isNull()) << "the set-up is open";
+    EXPECT_EQ(settings().value(u"name"_s).toString(), shop);
+    ASSERT_EQ(rawRequest(port, "POST", "/settings/complete-onboarding",
+                  QJsonObject{{u"name"_s, shop}, {u"businessType"_s, u"grocery"_s}, {u"fiscalYearStartMonth"_s, 7}}, ownerToken)
+                  .status, 200);
+    EXPECT_FALSE(settings().value(u"onboardingCompletedAt"_s).toString().isEmpty());
+    EXPECT_EQ(settings().value(u"businessType"_s).toString(), u"grocery"_s);
+
+    const RawAnswer role = rawRequest(port, "POST", "/roles",
+        QJsonObject{{u"name"_s, u"Cashier"_s}, {u"permissions"_s, QJsonArray{u"sales.invoice.create"_s}}}, ownerToken);
+    ASSERT_EQ(role.status, 201);
+    ASSERT_EQ(rawRequest(port, "POST", "/settings/users",
+                  QJsonObject{{u"email"_s, u"rafiq@mayer-doa.test"_s}, {u"fullName"_s, u"রফিক"_s},
+                      {u"roleId"_s, role.body.value(u"data"_s).toObject().value(u"id"_s)}, {u"password"_s, u"rafiq-pass"_s}},
+                  ownerToken)
+                  .status, 201);
+    EXPECT_TRUE(login(u"rafiq@mayer-doa.test"_s, u"wrong-pass"_s).isEmpty());
+    const QJsonObject cashier = login(u"rafiq@mayer-doa.test"_s, u"rafiq-pass"_s);
+    ASSERT_FALSE(cashier.value(u"accessToken"_s).toString().isEmpty()) << "the new user signs in";
+    EXPECT_EQ(cashier.value(u"tenantSlug"_s), owner.value(u"tenantSlug"_s));
+    EXPECT_EQ(cashier.value(u"roleName"_s).toString(), u"Cashier"_s);
+    EXPECT_EQ(cashier.value(u"permissions"_s).toArray(), QJsonArray{u"sales.invoice.create"_s});
     EXPECT_FALSE(server.errors().contains(u"unknown:"_s)) << server.errors().toStdString();
 }
 

@@ -1,5 +1,7 @@
 #include "support/session_stand_in.h"
 
+#include "support/stand_in_clock.h"
+
 #include <QDateTime>
 #include <QJsonArray>
 #include <QUuid>
@@ -29,10 +31,95 @@ SessionStandIn::SessionStandIn(TestServer& server) : m_server(server)
     m_server.on("POST", "/api/auth/refresh", [this](const RecordedRequest& r) { return refresh(r); });
     m_server.on("POST", "/api/auth/logout", [this](const RecordedRequest& r) { return logout(r); });
     m_server.on("POST", "/api/auth/switch-company", [this](const RecordedRequest& r) { return switchCompany(r); });
-    m_server.on("POST", "/api/settings/complete-onboarding", [](const RecordedRequest&) {
-        return ScriptedResponse::json(QJsonObject{{u"data"_s,
-            QJsonObject{{u"onboardingCompletedAt"_s, QDateTime::currentDateTimeUtc().toString(Qt::ISODate)}}}});
-    });
+    m_server.on("POST", "/api/settings/complete-onboarding", [this](const RecordedRequest& r) { return completeOnboarding(r); });
+    m_server.on("POST", "/api/auth/signup/request-otp", [this](const RecordedRequest& r) { return requestSignupCode(r); });
+    m_server.on("POST", "/api/auth/signup/verify-otp", [this](const RecordedRequest& r) { return verifySignupCode(r); });
+    m_server.on("POST", "/api/auth/register", [this](const RecordedRequest& r) { return registerCompany(r); });
+}
+
+namespace {
+
+// A mobile number the server takes: eleven digits at least, whatever stands between them.
+bool isPhoneNumber(const QString& phone)
+{
+    int digits = 0;
+    for (const QChar c : phone)
+        digits += c.isDigit() ? 1 : 0;
+    return digits >= 11;
+}
+
+} // namespace
+
+ScriptedResponse SessionStandIn::requestSignupCode(const RecordedRequest& r) const
+{
+    if (!isPhoneNumber(r.json().object().value(u"phone"_s).toString()))
+        return sessionRefusal(400, u"Invalid phone number"_s);
+    return ScriptedResponse::json(QJsonObject{{u"data"_s, QJsonObject{{u"sent"_s, true}}}});
+}
+
+ScriptedResponse SessionStandIn::verifySignupCode(const RecordedRequest& r)
+{
+    const QJsonObject body = r.json().object();
+    const QString phone = body.value(u"phone"_s).toString().trimmed();
+    if (!isPhoneNumber(phone) || body.value(u"otp"_s).toString().trimmed() != QLatin1String(signupCode))
+        return sessionRefusal(400, u"Invalid or expired code"_s);
+    const QString token = freshToken();
+    std::lock_guard lock(m_mutex);
+    m_signupTokens[token] = phone;
+    return ScriptedResponse::json(QJsonObject{{u"data"_s, QJsonObject{{u"signupToken"_s, token}}}});
+}
+
+ScriptedResponse SessionStandIn::registerCompany(const RecordedRequest& r)
+{
+    const QJsonObject body = r.json().object();
+    auto text = [&body](const QString& key) { return body.value(key).toString().trimmed(); };
+    const QString token = body.value(u"signupToken"_s).toString();
+    User owner{QString(), text(u"email"_s), body.value(u"password"_s).toString(), text(u"fullName"_s),
+        text(u"tenantSlug"_s), text(u"tenantName"_s), u"Owner"_s, u"মালিক"_s, newOwnerPermissions};
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_signupTokens.count(token))
+            return sessionRefusal(400, u"Invalid or expired signup token"_s);
+        for (const QString& key : {u"email"_s, u"fullName"_s, u"tenantSlug"_s, u"tenantName"_s})
+            if (text(key).isEmpty())
+                return sessionRefusal(400, key + u" should not be empty"_s);
+        if (owner.password.size() < 6)
+            return sessionRefusal(400, u"password must be longer than or equal to 6 characters"_s);
+        for (const User& u : m_users) {
+            if (u.email.compare(owner.email, Qt::CaseInsensitive) == 0)
+                return sessionRefusal(409, u"A user with this email already exists"_s);
+            if (u.tenantSlug == owner.tenantSlug)
+                return sessionRefusal(409, u"This company address is taken"_s);
+        }
+        m_signupTokens.erase(token);
+        owner.id = u"usr-new-"_s + QString::number(m_nextUser++);
+        m_users.push_back(owner);
+    }
+    if (onRegistered)
+        onRegistered(owner);
+    return ScriptedResponse::json(201, QJsonObject{{u"data"_s,
+        QJsonObject{{u"userId"_s, owner.id}, {u"tenantId"_s, tenantIdOf(owner)}, {u"tenantSlug"_s, owner.tenantSlug}}}});
+}
+
+ScriptedResponse SessionStandIn::completeOnboarding(const RecordedRequest& r)
+{
+    QJsonObject body = r.json().object();
+    const QString at = standInNowUtc().toString(Qt::ISODateWithMs);
+    body.insert(u"onboardingCompletedAt"_s, at);
+    if (onOnboardingCompleted)
+        onOnboardingCompleted(body);
+    return ScriptedResponse::json(QJsonObject{{u"data"_s, QJsonObject{{u"onboardingCompletedAt"_s, at}}}});
+}
+
+bool SessionStandIn::addColleague(const QString& authorization, User user)
+{
+    const User by = userForBearer(authorization);
+    if (by.id.isEmpty())
+        return false;
+    user.tenantSlug = by.tenantSlug;
+    user.tenantName = by.tenantName;
+    addUser(std::move(user));
+    return true;
 }
 
 void SessionStandIn::addUser(User user)

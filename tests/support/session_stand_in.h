@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -16,7 +17,10 @@ namespace brovan::test {
 
 // The company server's sign-in side on the loopback TestServer: users with a password,
 // "/auth/login" (a token pair, the user, the tenant, the role and its permissions),
-// "/auth/me", "/auth/refresh", "/auth/logout" and "/settings/complete-onboarding".
+// "/auth/me", "/auth/refresh", "/auth/logout" and "/settings/complete-onboarding", and
+// the sign-up of a new company: "/auth/signup/request-otp" (no SMS goes out: every
+// number's code is signupCode), "/auth/signup/verify-otp" (a one-time signup token for
+// that number) and "/auth/register" (the company and its owner, who then signs in).
 // Tokens are random, held in memory and die with the server; a wrong password gets 401
 // with a message, as the real server answers. An access token lives for the lifetime
 // set (none by default); once it is over the token is refused with 401 "Token expired"
@@ -40,7 +44,20 @@ public:
 
     explicit SessionStandIn(TestServer& server);
 
+    // The code a sign-up's SMS would carry, for every number.
+    static constexpr const char* signupCode = "123456";
+
     void addUser(User user);
+    // A login for a user the signed-in account (the bearer of authorization) made in
+    // its own company; false when the bearer has no session.
+    bool addColleague(const QString& authorization, User user);
+    // What the company's other books do when a company is registered (its owner given)
+    // and when its set-up is completed (the wizard's body given). Called without the
+    // stand-in's lock held.
+    std::function<void(const User&)> onRegistered;
+    std::function<void(const QJsonObject&)> onOnboardingCompleted;
+    // The grant of a registered company's owner.
+    QStringList newOwnerPermissions;
     // The user a bearer token of an "Authorization" header belongs to; empty id when
     // the token is unknown or has expired.
     User userForBearer(const QString& authorization) const;
@@ -60,6 +77,10 @@ private:
     // "/auth/switch-company": the bearer's login, its password again and the id of
     // another of its companies give that company's token pair.
     ScriptedResponse switchCompany(const RecordedRequest& r);
+    ScriptedResponse requestSignupCode(const RecordedRequest& r) const;
+    ScriptedResponse verifySignupCode(const RecordedRequest& r);
+    ScriptedResponse registerCompany(const RecordedRequest& r);
+    ScriptedResponse completeOnboarding(const RecordedRequest& r);
     QJsonArray companiesOf(const User& user) const;
     QJsonObject issue(const User& user);
     QJsonObject profileOf(const User& user) const;
@@ -76,6 +97,8 @@ private:
     qint64 m_lifetimeMs = 0;
     std::map<QString, Access> m_access; // token → its user and expiry
     std::map<QString, QString> m_refresh; // token → user id
+    std::map<QString, QString> m_signupTokens; // token → the verified number
+    int m_nextUser = 1;
 };
 
 } // namespace brovan::test

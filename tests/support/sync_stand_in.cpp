@@ -325,6 +325,7 @@ ScriptedResponse SyncStandIn::handleLocked(const std::string& method, const std:
         m_records[id] = Record{id, path, stored};
         m_lists.insert(path);
         recordWrite(path, id, stored, false);
+        noteCountedFrom(path, id, stored);
         setCountedStock(path, stored);
         if (path == "/accounting/invoices")
             bookInvoiceStock(stored);
@@ -362,6 +363,7 @@ ScriptedResponse SyncStandIn::handleLocked(const std::string& method, const std:
             recordWrite(rec.collection, target, rec.body, false);
             return ScriptedResponse::json(200, QJsonObject{{u"data"_s, QJsonObject{{u"ok"_s, true}}}});
         }
+        keepBookedCosts(target, body);
         for (auto it = body.begin(); it != body.end(); ++it)
             rec.body.insert(it.key(), it.value());
         recordWrite(rec.collection, target, rec.body, false);

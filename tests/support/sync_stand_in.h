@@ -131,6 +131,10 @@ public:
         QString twoFactorSecret = QStringLiteral("JBSWY3DPEHPK3PXP");
         QString twoFactorCode = QStringLiteral("123456"); // the code the authenticator shows
         int nextId = 1;
+        // Told of every user account made here, with its password and the role it was
+        // given (empty when none): the server program gives it a login.
+        std::function<void(const RecordedRequest&, const QJsonObject& user, const QString& password, const QJsonObject& role)>
+            onUserMade;
     };
     // This company's team; read and changed under the stand-in's lock by the caller's
     // function.
@@ -418,6 +422,12 @@ private:
     // being by period, leave out.)
     std::vector<BookEntry> bookEntries(const BookChart& chart, bool keepUndated = false) const;
     void bookPayroll(const BookChart& chart, const std::function<void(BookEntry, bool)>& post) const;
+    // A sale's cost is the product's cost price as of the sale: before a product's price
+    // changes, every document booked at the old one keeps it (m_bookedCosts: document,
+    // product, unit cost), so an edit of the price rewrites no past month's cost of sales.
+    void keepBookedCosts(const std::string& productId, const QJsonObject& newBody);
+    double bookedUnitCost(const std::string& docId, const QJsonObject& line) const;
+    std::map<std::string, std::map<std::string, double>> m_bookedCosts;
     // A report read from the books; none for a path that is not one of them.
     std::optional<ScriptedResponse> bookReport(const std::string& name, const std::multimap<std::string, std::string>& query) const;
     // Accounts, journal entries with their post and void, the payments of the payment
@@ -502,6 +512,14 @@ private:
     // A stock count sets the level of each product it counts (sync_stand_in_stock_counts.cpp;
     // a sale's and a bill's quantities move the levels through bookInvoiceStock).
     void setCountedStock(const std::string& collection, const QJsonObject& body);
+    // Before a count is applied: the value of what it changes (counted less the stock it
+    // replaces, at a unit's cost then, summed over its lines) and the day it was taken.
+    struct CountNote {
+        double value = 0;
+        QString day;
+    };
+    void noteCountedFrom(const std::string& collection, const std::string& id, const QJsonObject& body);
+    std::map<std::string, CountNote> m_countNotes;
     // A contact's row names its area by id and by name, as the server's contacts do.
     void nameContactArea(QJsonObject& row) const;
     // Stock booking (sync_stand_in_stock_booking.cpp): a tracked product's stock moved by

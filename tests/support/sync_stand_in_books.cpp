@@ -6,18 +6,21 @@
 //   - a sales invoice (not a draft): receivable for the total, sales for the total less
 //     VAT, VAT payable; what was paid at the counter (the paid amount that no payment
 //     record carries) straight to cash or bank; the cost of its products' lines from
-//     inventory to the cost of goods sold;
+//     inventory to the cost of goods sold, at their cost prices as of the sale;
 //   - a purchase invoice (bill) and a goods received note: inventory and VAT (input VAT
 //     lowers what is payable) against the supplier's payable, what was paid with it;
 //   - a payment: money against the party's receivable, or the payable for a payment out;
 //   - a sales return: sales and VAT back, refunded in cash or set off the receivable, the
-//     goods back into inventory at cost; a purchase return: payable against inventory;
+//     goods back into inventory at cost; a purchase return: payable against inventory
+//     and the returned goods' input VAT;
 //   - an expense: its head against the account it was paid from;
 //   - a bank account's opening balance (against capital) and its movements (against cash
 //     unless a movement names its other account), on the account's own ledger account;
 //   - a party's opening balance (against capital);
 //   - a product's opening stock (a stock movement of type "opening"), at its cost,
 //     against capital;
+//   - a stock count this server applied: the shortfall (or surplus) against the stock it
+//     replaced, at the cost of the count, between inventory and the cost of goods sold;
 //   - a transfer between two of the company's accounts;
 //   - a manual journal entry once posted, with its own lines;
 //   - a samity loan's disbursement (money lent, from cash), its collections (principal
@@ -138,6 +141,22 @@ bool isLive(const QJsonObject& doc)
 bool isVoided(const QJsonObject& doc)
 {
     return doc.value(u"status"_s).toString() == u"voided"_s;
+}
+
+// The VAT of a goods received note or a purchase return: what the document states, else
+// what its lines' rates put on their costs (the note's and the return's totals hold it).
+double linesVat(const QJsonObject& doc)
+{
+    for (const QString& key : {u"taxAmount"_s, u"vatAmount"_s})
+        if (doc.contains(key))
+            return bookRound(std::abs(numberOf(doc.value(key))));
+    double vat = 0;
+    for (const QJsonValue& v : doc.value(u"items"_s).toArray()) {
+        const QJsonObject l = v.toObject();
+        const double quantity = numberOf(l.contains(u"quantityReceived"_s) ? l.value(u"quantityReceived"_s) : l.value(u"quantity"_s));
+        vat += quantity * numberOf(l.value(u"unitCost"_s)) * numberOf(l.value(u"vatRate"_s)) / 100;
+    }
+    return bookRound(vat);
 }
 
 } // namespace
@@ -276,14 +295,11 @@ std::vector<SyncStandIn::BookEntry> SyncStandIn::bookEntries(const BookChart& ch
             out.push_back(r);
         }
     };
-    const auto costOf = [&](const QJsonArray& items) {
+    const auto costOf = [&](const std::string& docId, const QJsonArray& items) {
         double cost = 0;
         for (const QJsonValue& v : items) {
             const QJsonObject line = v.toObject();
-            const auto product = m_records.find(line.value(u"productId"_s).toString().toStdString());
-            if (product == m_records.end())
-                continue;
-            cost += numberOf(line.value(u"quantity"_s)) * numberOf(product->second.body.value(u"costPrice"_s));
+            cost += numberOf(line.value(u"quantity"_s)) * bookedUnitCost(docId, line);
         }
         return bookRound(cost);
     };
@@ -359,7 +375,7 @@ std::vector<SyncStandIn::BookEntry> SyncStandIn::bookEntries(const BookChart& ch
                         e.lines.push_back({chart.moneyAccount(d.value(u"paymentMethod"_s).toString()), (paidHere - told) * fx, 0});
                     e.lines.push_back({chart.role("receivable"), 0, paidHere * fx, true});
                 }
-                const double cost = costOf(d.value(u"items"_s).toArray());
+                const double cost = costOf(id, d.value(u"items"_s).toArray());
                 e.lines.insert(e.lines.end(), {{chart.role("cogs"), cost, 0}, {chart.role("inventory"), 0, cost}});
             }
             post(e, isVoided(d));
@@ -392,16 +408,21 @@ std::vector<SyncStandIn::BookEntry> SyncStandIn::bookEntries(const BookChart& ch
         } else if (rec.collection == "/purchasing/grn" && isLive(d)) {
             const double total = numberOf(d.value(u"totalAmount"_s));
             const double paid = numberOf(d.value(u"paidAmount"_s));
+            const double vat = linesVat(d);
             head(e, d.value(u"receivedDate"_s), d.value(u"grnNumber"_s).toString(), d.value(u"contactId"_s), u"purchase"_s,
                 u"Goods received "_s + d.value(u"grnNumber"_s).toString());
-            e.lines = {{chart.role("inventory"), total, 0}, {chart.role("payable"), 0, total, true},
+            // The VAT paid on the goods is input VAT, as on a bill: it lowers the VAT owed
+            // and is no part of what the goods cost.
+            e.lines = {{chart.role("inventory"), total - vat, 0}, {chart.role("tax"), vat, 0}, {chart.role("payable"), 0, total, true},
                 {chart.role("payable"), paid, 0, true}, {chart.role("bank"), 0, paid}};
             post(e, isVoided(d));
         } else if (rec.collection == "/purchasing/returns") {
             const double total = std::abs(numberOf(d.value(u"totalAmount"_s)));
+            const double vat = linesVat(d);
             head(e, d.value(u"receivedDate"_s), d.value(u"grnNumber"_s).toString(), d.value(u"contactId"_s),
                 u"purchase_return"_s, u"Purchase return "_s + d.value(u"grnNumber"_s).toString());
-            e.lines = {{chart.role("payable"), total, 0, true}, {chart.role("inventory"), 0, total}};
+            // The input VAT of the goods sent back goes back with them.
+            e.lines = {{chart.role("payable"), total, 0, true}, {chart.role("inventory"), 0, total - vat}, {chart.role("tax"), 0, vat}};
             post(e, false);
         } else if (rec.collection == "/pos/return") {
             const QJsonArray items = d.value(u"items"_s).toArray();
@@ -412,7 +433,7 @@ std::vector<SyncStandIn::BookEntry> SyncStandIn::bookEntries(const BookChart& ch
             }
             const double refund = numberOf(d.value(u"refund"_s));
             const double credit = numberOf(d.value(u"creditApplied"_s));
-            const double cost = costOf(items);
+            const double cost = costOf(id, items);
             head(e, d.value(u"returnedAt"_s), d.value(u"returnNumber"_s).toString(QString::fromStdString(id)),
                 d.value(u"contactId"_s), u"sales_return"_s, u"Return of "_s + d.value(u"originalInvoiceNumber"_s).toString());
             e.lines = {{chart.role("sales"), refund - bookRound(vat), 0}, {chart.role("tax"), bookRound(vat), 0},
@@ -521,7 +542,7 @@ std::vector<SyncStandIn::BookEntry> SyncStandIn::bookEntries(const BookChart& ch
                 e.lines.insert(e.lines.end(),
                     {{chart.moneyAccount(d.value(u"paymentMethod"_s).toString() == u"online"_s ? u"bank"_s : u"cash"_s), total, 0},
                         {chart.role("receivable"), 0, total}});
-            const double cost = costOf(d.value(u"items"_s).toArray());
+            const double cost = costOf(id, d.value(u"items"_s).toArray());
             e.lines.insert(e.lines.end(), {{chart.role("cogs"), cost, 0}, {chart.role("inventory"), 0, cost}});
             post(e, false);
         } else if (rec.collection == "/inventory/stock-movements" && d.value(u"movementType"_s).toString() == u"opening"_s) {
@@ -537,6 +558,17 @@ std::vector<SyncStandIn::BookEntry> SyncStandIn::bookEntries(const BookChart& ch
             head(e, d.value(u"movementDate"_s), d.value(u"referenceNo"_s).toString(QString::fromStdString(id)), QJsonValue(),
                 u"opening_stock"_s, u"Opening stock "_s + d.value(u"productName"_s).toString());
             e.lines = {{chart.role("inventory"), value, 0}, {chart.role("capital"), 0, value}};
+            post(e, false);
+        } else if (rec.collection == "/inventory/stock-adjustments" && m_countNotes.count(id)) {
+            // A count that found less than the stock held takes the shortfall out of the
+            // stock into the cost of goods sold at a unit's cost of the count; a surplus
+            // comes in the other way. (Only a count this server applied, which noted what
+            // it changed.)
+            const CountNote& note = m_countNotes.at(id);
+            const QString day = d.value(u"adjustmentDate"_s).toString();
+            head(e, QJsonValue(day.isEmpty() ? note.day : day), d.value(u"adjustmentNumber"_s).toString(QString::fromStdString(id)),
+                QJsonValue(), u"stock_adjustment"_s, u"Stock count "_s + d.value(u"adjustmentNumber"_s).toString());
+            e.lines = {{chart.role("inventory"), note.value, 0}, {chart.role("cogs"), 0, note.value}};
             post(e, false);
         } else if (rec.collection == "/accounting/journal-entries") {
             const QString status = d.value(u"status"_s).toString();
@@ -634,6 +666,51 @@ void SyncStandIn::bookPayroll(const BookChart& chart, const std::function<void(B
                 {chart.moneyAccount(a.value(u"payment_method"_s).toString()), 0, amount}};
             post(e, a.value(u"status"_s).toString() == u"cancelled"_s);
         }
+}
+
+namespace {
+
+// The documents whose lines the books take out of stock at cost.
+bool booksCostOfSales(const SyncStandIn::Record& rec)
+{
+    const QJsonObject& d = rec.body;
+    if (rec.collection == "/accounting/invoices")
+        return isLive(d) && d.value(u"invoiceType"_s).toString() != u"purchase"_s;
+    if (rec.collection == "/ecommerce/orders")
+        return d.value(u"status"_s).toString() == u"delivered"_s;
+    return rec.collection == "/pos/return";
+}
+
+} // namespace
+
+void SyncStandIn::keepBookedCosts(const std::string& productId, const QJsonObject& newBody)
+{
+    const auto product = m_records.find(productId);
+    if (product == m_records.end() || product->second.collection != "/inventory/products" || !newBody.contains(u"costPrice"_s))
+        return;
+    const double was = numberOf(product->second.body.value(u"costPrice"_s));
+    if (numberOf(newBody.value(u"costPrice"_s)) == was)
+        return;
+    const QString id = QString::fromStdString(productId);
+    for (const auto& [docId, rec] : m_records) {
+        if (!booksCostOfSales(rec))
+            continue;
+        for (const QJsonValue& v : rec.body.value(u"items"_s).toArray())
+            if (v.toObject().value(u"productId"_s).toString() == id) {
+                m_bookedCosts[docId].emplace(productId, was); // a cost kept before stays
+                break;
+            }
+    }
+}
+
+double SyncStandIn::bookedUnitCost(const std::string& docId, const QJsonObject& line) const
+{
+    const std::string productId = line.value(u"productId"_s).toString().toStdString();
+    if (const auto doc = m_bookedCosts.find(docId); doc != m_bookedCosts.end())
+        if (const auto kept = doc->second.find(productId); kept != doc->second.end())
+            return kept->second;
+    const auto product = m_records.find(productId);
+    return product == m_records.end() ? 0.0 : numberOf(product->second.body.value(u"costPrice"_s));
 }
 
 bool SyncStandIn::voidedDocument(const BookEntry& e) const
@@ -1201,7 +1278,7 @@ std::optional<ScriptedResponse> SyncStandIn::bookReport(
                 const double qty = numberOf(l.value(u"quantity"_s));
                 const double own = qty * numberOf(l.value(u"unitPrice"_s)) * (1 - numberOf(l.value(u"discountPct"_s)) / 100);
                 const auto product = m_records.find(l.value(u"productId"_s).toString().toStdString());
-                const double lineCost = product == m_records.end() ? 0 : qty * numberOf(product->second.body.value(u"costPrice"_s));
+                const double lineCost = qty * bookedUnitCost(id, l);
                 const QString key = product == m_records.end() ? l.value(u"description"_s).toString() : QString::fromStdString(product->first);
                 Product& p = products[key];
                 if (p.label.isEmpty())

@@ -1,7 +1,7 @@
 // The lists the server program takes creates on, with or without demo rows: the mapped
 // collections (products, contacts, invoices, payments, leads, …) and these, the other
 // lists the sync engine pushes new records to. A record's own sub-collections
-// ("…/orders/<id>/items") need no entry.
+// ("…/orders/<id>/items") need no entry. So do the lists the screens keep online.
 #include "support/sync_stand_in.h"
 
 namespace brovan::test {
@@ -19,8 +19,13 @@ void SyncStandIn::takeServerLists()
         "/samity/loans/schemes", "/samity/loans/apply", "/samity/loans/collect", "/hr-advanced/reviews",
         "/hr-advanced/applicants", "/hr-advanced/training", "/ecommerce/marketing/coupons", "/ecommerce/store",
         "/ecommerce/marketing/reviews", "/ecommerce/affiliate/withdrawals", "/ecommerce/brands"};
+    // Lists no sync maps, which the screens read and write online: a new company has
+    // them too, empty.
+    static const char* const onlineLists[] = {"/inventory/categories", "/accounting/exchange-rates"};
     setStrictCreates(true);
     for (const char* list : pushLists)
+        declareList(list);
+    for (const char* list : onlineLists)
         declareList(list);
 }
 

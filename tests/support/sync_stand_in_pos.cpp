@@ -194,16 +194,26 @@ std::optional<ScriptedResponse> SyncStandIn::handlePos(const RecordedRequest& re
             if (rec.collection == "/pos/return" && onTheDay(rec.body.value(u"returnedAt"_s).toString()))
                 returnedOnTheDay[rec.body.value(u"originalInvoiceNumber"_s).toString()] += rec.body.value(u"refund"_s).toDouble();
         // Payments recorded against an invoice (a sale on the new-sale form, a payment
-        // taken later): what they brought in goes under their own method, as a counter
-        // sale's tender does.
+        // taken later) or on account, spread over the party's invoices: what they
+        // brought each invoice goes under their own method, as a counter sale's tender
+        // does, so the methods add up to what the invoices received.
         std::map<QString, QJsonObject> paymentsOf;
         for (const auto& [id, rec] : m_records) {
             const QJsonObject& p = rec.body;
             if (rec.collection != "/accounting/payments" || p.value(u"status"_s).toString().toLower() == u"voided"_s)
                 continue;
-            QJsonObject& methods = paymentsOf[p.value(u"invoiceId"_s).toString()];
             const QString method = p.value(u"paymentMethod"_s).toString(u"cash"_s);
-            methods.insert(method, methods.value(method).toDouble() + p.value(u"amount"_s).toDouble());
+            const auto add = [&](const QString& invoiceId, double amount) {
+                QJsonObject& methods = paymentsOf[invoiceId];
+                methods.insert(method, methods.value(method).toDouble() + amount);
+            };
+            const QString invoiceId = p.value(u"invoiceId"_s).toString();
+            if (!invoiceId.isEmpty()) {
+                add(invoiceId, p.value(u"amount"_s).toDouble());
+                continue;
+            }
+            for (const QJsonValue& a : p.value(u"allocations"_s).toArray())
+                add(a.toObject().value(u"invoiceId"_s).toString(), a.toObject().value(u"amount"_s).toDouble());
         }
         qint64 count = 0;
         double sales = 0, paidSum = 0, vatSum = 0, discountSum = 0;

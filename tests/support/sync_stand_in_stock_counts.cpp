@@ -2,6 +2,10 @@
 // sets the product's level to it, whatever the level was (so a sale that arrives after
 // the count it was counted in takes its quantity off again: the sale's own booking,
 // bookInvoiceStock, takes it, once). Only products whose row holds a level are kept.
+// The server notes what each count changed, at the cost of a unit then (the document stays
+// as the device sent it), and the books (sync_stand_in_books.cpp) take that shortfall or
+// surplus out of or into the stock.
+#include "support/stand_in_clock.h"
 #include "support/sync_stand_in.h"
 
 #include <QJsonArray>
@@ -9,6 +13,30 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan::test {
+
+void SyncStandIn::noteCountedFrom(const std::string& collection, const std::string& id, const QJsonObject& body)
+{
+    if (collection != "/inventory/stock-adjustments")
+        return;
+    const auto& products = m_rows["products"];
+    CountNote note;
+    bool counted = false;
+    for (const QJsonValue& v : body.value(u"items"_s).toArray()) {
+        const QJsonObject line = v.toObject();
+        const auto it = products.find(line.value(u"productId"_s).toString().toStdString());
+        if (!line.value(u"countedQty"_s).isDouble() || it == products.end())
+            continue;
+        // What the count replaced, at what a unit of it was worth then.
+        const double before = it->second.contains(u"current_stock"_s) ? it->second.value(u"current_stock"_s).toDouble()
+                                                                       : it->second.value(u"opening_stock"_s).toDouble();
+        note.value += (line.value(u"countedQty"_s).toDouble() - before) * it->second.value(u"cost_price"_s).toDouble();
+        counted = true;
+    }
+    if (!counted)
+        return;
+    note.day = companyToday(companyZone(m_settings)).toString(Qt::ISODate);
+    m_countNotes[id] = note;
+}
 
 void SyncStandIn::setCountedStock(const std::string& collection, const QJsonObject& body)
 {

@@ -115,6 +115,11 @@ std::optional<ScriptedResponse> SyncStandIn::handleTeam(const RecordedRequest& r
             if (body.contains(u"roleId"_s))
                 user.insert(u"roleId"_s, body.value(u"roleId"_s));
             t.users.append(user);
+            if (t.onUserMade) {
+                const int role = indexOf(t.roles, body.value(u"roleId"_s).toString());
+                t.onUserMade(request, user, body.value(u"password"_s).toString(),
+                    role >= 0 ? t.roles.at(role).toObject() : QJsonObject{});
+            }
             return ScriptedResponse::json(201, QJsonObject{{u"data"_s, user}});
         }
         if (steps.size() >= 3) {

@@ -15,6 +15,8 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTimeZone>
+#include <limits>
 #include <tuple>
 
 using namespace Qt::Literals::StringLiterals;
@@ -32,18 +34,50 @@ int asideRowsIn(DbConnection& c, const QString& table, const QString& where = {}
     return c.scalar(u"SELECT count(*) FROM \""_s + table + u"\""_s + where).toInt();
 }
 
+// A file's name stamps when it was set aside, in UTC with a "Z" ("20261221-060005Z"), so
+// a change of the machine's time zone leaves the files in the order they were made. Files
+// from before are named by the local time, without the "Z", and are read so.
+constexpr auto kAsideStampFormat = u"yyyyMMdd-HHmmss";
+
 QString asidePathFor(DbConnection& c, const QDateTime& now)
 {
     QString base = c.path();
     if (base.isEmpty() || base == u":memory:"_s)
         base = QDir::temp().filePath(u"brovan_erp.sqlite"_s);
-    const QString stem = base + DeviceRowsAside::fileInfix + now.toString(u"yyyyMMdd-HHmmss"_s);
+    const QString stem = base + DeviceRowsAside::fileInfix + now.toUTC().toString(QString::fromUtf16(kAsideStampFormat)) + u'Z';
     QString path = stem + u".sqlite"_s;
     // Nor the name of a file put back before: its put-back is noted under its name.
     const auto taken = [](const QString& p) { return QFileInfo::exists(p) || QFileInfo::exists(p + DeviceRowsAside::requeuedSuffix); };
     for (int n = 2; taken(path); ++n)
         path = stem + u'-' + QString::number(n) + u".sqlite"_s;
     return path;
+}
+
+// The set-aside files beside a database, oldest first: by the moment in the name, then by
+// the number a second file of one second carries ("-2"; none is the first). Name order
+// alone put "…-2.sqlite" before its first and trusted the local time of each name.
+QStringList asideFilesInOrder(const QDir& dir, const QString& databaseFileName)
+{
+    const QString prefix = databaseFileName + DeviceRowsAside::fileInfix;
+    static const QRegularExpression stamp(uR"(^(\d{8}-\d{6})(Z?)(?:-(\d+))?\.sqlite$)"_s);
+    using Key = std::tuple<qint64, qint64, QString>;
+    std::vector<std::pair<Key, QString>> keyed;
+    for (const QString& name : dir.entryList({prefix + u"*.sqlite"_s}, QDir::Files, QDir::Name)) {
+        Key key{std::numeric_limits<qint64>::min(), 0, name}; // a name of no stamp: first
+        const QRegularExpressionMatch m = stamp.match(name.mid(prefix.size()));
+        if (m.hasMatch()) {
+            const QDateTime read = QDateTime::fromString(m.captured(1), QString::fromUtf16(kAsideStampFormat));
+            const QDateTime at = m.captured(2).isEmpty() ? read : QDateTime(read.date(), read.time(), QTimeZone::utc());
+            if (at.isValid())
+                key = Key{at.toMSecsSinceEpoch(), m.captured(3).isEmpty() ? 1 : m.captured(3).toLongLong(), name};
+        }
+        keyed.emplace_back(std::move(key), name);
+    }
+    std::sort(keyed.begin(), keyed.end());
+    QStringList out;
+    for (auto& [key, name] : keyed)
+        out << std::move(name);
+    return out;
 }
 
 // Attached under the main file's key (an ATTACH without a key takes the main one), and
@@ -359,9 +393,7 @@ QString DeviceRowsAside::latestFile(const QString& databasePath)
     const QFileInfo db(databasePath);
     if (databasePath.isEmpty())
         return {};
-    // The stamp in the name sorts as the time does.
-    QStringList files = QDir(db.absolutePath())
-                            .entryList({db.fileName() + fileInfix + u"*.sqlite"_s}, QDir::Files, QDir::Name);
+    const QStringList files = asideFilesInOrder(QDir(db.absolutePath()), db.fileName());
     return files.isEmpty() ? QString() : QDir(db.absolutePath()).filePath(files.last());
 }
 
@@ -373,7 +405,7 @@ std::vector<SetAsideRows> DeviceRowsAside::files(DbConnection& c, const QString&
         return out;
     const std::optional<QString> company = asideOpenCompany(c);
     const QDir dir(db.absolutePath());
-    for (const QString& name : dir.entryList({db.fileName() + fileInfix + u"*.sqlite"_s}, QDir::Files, QDir::Name)) {
+    for (const QString& name : asideFilesInOrder(dir, db.fileName())) {
         SetAsideRows f;
         f.path = dir.filePath(name);
         if (asidePutBack(c, f.path)) {

@@ -35,8 +35,10 @@ struct SetAsideRows {
 // empties the tables, the outbox rows the server has not received and every row of the
 // tables that are never synchronised (and attachments that never reached the server) are
 // copied into a dated file beside the database
-// ("<file>.set-aside-<yyyyMMdd-HHmmss>.sqlite"), an SQLite file under the database's own
-// key, which the program reads back with read(). Runs on the worker.
+// ("<file>.set-aside-<yyyyMMdd-HHmmss>Z.sqlite", the moment in UTC, "-2" and on for a
+// second file of one second; files from before carry the local time without the "Z"), an
+// SQLite file under the database's own key, which the program reads back with read().
+// Runs on the worker.
 class DeviceRowsAside {
 public:
     static inline const QString fileInfix = QStringLiteral(".set-aside-");

@@ -45,11 +45,14 @@ std::optional<double> reportFigure(const QString& cell)
     if (!m.hasMatch())
         return std::nullopt;
     // Latin digits alone ("1,000", "042", "12") are as likely a code or a number typed
-    // by someone as a figure: only the taka sign or decimals make them an amount. Bengali
-    // digits come from the program's own formatting. A leading zero is never a figure's.
+    // by someone as a figure: only the taka sign, decimals or a minus sign make them an
+    // amount. A minus sign is a figure's (days past due, "-12"): a code carries none, and
+    // as text the formula guard would write it "'-12" where the Bengali page's file holds
+    // the number. Bengali digits come from the program's own formatting. A leading zero
+    // is never a figure's.
     const QString whole = m.captured(3);
     const bool bengaliDigits = whole.front().unicode() >= 0x09E6;
-    if (m.captured(2).isEmpty() && m.captured(4).isEmpty() && !bengaliDigits)
+    if (m.captured(1).isEmpty() && m.captured(2).isEmpty() && m.captured(4).isEmpty() && !bengaliDigits)
         return std::nullopt;
     if (whole.size() > 1 && (whole.front() == u'0' || whole.front() == u'০'))
         return std::nullopt;
@@ -62,7 +65,7 @@ std::optional<double> reportFigure(const QString& cell)
     const double value = digits.toDouble(&ok);
     if (!ok)
         return std::nullopt;
-    return m.captured(1).isEmpty() ? value : -value;
+    return m.captured(1).isEmpty() || value == 0 ? value : -value; // never "-0.0"
 }
 
 // An account named by its code ("১১১০ — নগদ", or the code alone): the screen shows the

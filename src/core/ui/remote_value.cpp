@@ -14,17 +14,16 @@ namespace {
 
 int remoteRetryBaseMs = 200;
 
-// The message of a failure, and whether asking again may help (a request failure).
-QString remoteFailureText(std::exception_ptr e, bool* retryable)
+// Whether asking again may help: a request failure.
+bool retryableFailure(std::exception_ptr e)
 {
-    *retryable = false;
     try {
         std::rethrow_exception(e);
     } catch (const ApiError&) {
-        *retryable = true;
+        return true;
     } catch (...) {
     }
-    return failureText(e);
+    return false;
 }
 
 } // namespace
@@ -51,6 +50,7 @@ void RemoteValue::start()
 {
     m_attempts = 0;
     m_state = State::Loading;
+    m_language.follow(this, {});
     emit changed();
     run(++m_generation);
 }
@@ -80,19 +80,23 @@ QCoro::Task<> RemoteValue::run(int generation)
         m_value = value;
         m_hasValue = true;
         m_error.clear();
+        m_language.follow(this, {});
         m_failure = nullptr;
         m_attempts = 0;
         m_state = State::Ready;
         emit changed();
         co_return;
     }
-    bool retryable = false;
-    const QString text = remoteFailureText(failure, &retryable);
+    const bool retryable = retryableFailure(failure);
     m_requestFailure = retryable;
     m_failure = failure;
-    if (m_state != State::Failed || text != m_error) {
-        m_error = text;
+    // Kept as what happened and worded when read, so it follows a switch of language.
+    LoadError error;
+    error.setFailure(failure);
+    if (m_state != State::Failed || error.text() != m_error.text()) {
+        m_error = error;
         m_state = State::Failed;
+        m_language.follow(this, [this] { emit changed(); });
         emit changed();
     }
     if (!retryable || m_attempts >= maxRetries)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ui/load_slot.h"
+
 #include <QCoroTask>
 #include <QHash>
 #include <QObject>
@@ -16,6 +18,8 @@ namespace brovan {
 // times, 200 ms after the first failure and twice as long each time, at most 6.4 s;
 // an answer of the wrong shape is not, since asking again gives the same answer.
 // After the last attempt the error stays until the value is invalidated or retried.
+// The error is worded when read, so it follows a switch of language; while it shows,
+// each switch is told as a change.
 class RemoteValue : public QObject {
     Q_OBJECT
 public:
@@ -28,7 +32,7 @@ public:
     bool loading() const { return m_state == State::Loading; }
     bool hasValue() const { return m_hasValue; }
     QVariant value() const { return m_value; }
-    QString error() const { return m_error; }
+    QString error() const { return m_error.text(); }
     // The failure itself, for a screen that words its errors its own way (null unless failed).
     std::exception_ptr failure() const { return m_state == State::Failed ? m_failure : nullptr; }
     // The failure held now was a request error (no connection, a time-out, an error
@@ -58,7 +62,8 @@ private:
     State m_state = State::Idle;
     bool m_hasValue = false;
     QVariant m_value;
-    QString m_error;
+    LoadError m_error;
+    LanguageFollow m_language; // watchers hear of a switch of language while the error shows
     std::exception_ptr m_failure;
     bool m_requestFailure = false;
     int m_attempts = 0; // failed attempts of the current round

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include "support/pdf_readback.h"
@@ -106,6 +107,31 @@ TEST(ReportCsv, AmountsArePlainNumbers)
     const QString csv = QString::fromUtf8(Csv::toBytes(Csv::document(rows)));
     EXPECT_TRUE(csv.contains(u"573666.89"_s)) << csv.toStdString();
     EXPECT_FALSE(csv.contains(u"৳"_s)) << csv.toStdString();
+}
+
+// A signed whole number (days past a due date, "-12") is the program's figure in either
+// language: the English page's file holds the same number as the Bengali page's, not a
+// text that a spreadsheet shows with the formula guard's apostrophe ("'-12").
+TEST(ReportCsv, ASignedWholeNumberIsTheSameNumberInBothLanguages)
+{
+    const auto csvOf = [](const QString& days) {
+        const ReportDoc doc{u"Dues"_s, std::nullopt, {u"Party"_s, u"Days"_s}, {{u"Karim"_s, days}}, {}, {}};
+        return Csv::document(reportCsvRows(doc));
+    };
+    for (const auto& [english, bengali] : {std::pair{u"-12"_s, u"-১২"_s}, std::pair{u"-1,250"_s, u"-১,২৫০"_s}}) {
+        SCOPED_TRACE(english.toStdString());
+        const QString en = csvOf(english);
+        EXPECT_EQ(en, csvOf(bengali));
+        EXPECT_FALSE(en.contains(u'\'')) << en.toStdString();
+    }
+    // A nought is never written "-0".
+    for (const QString& nought : {u"-0"_s, u"-০"_s}) {
+        const auto figure = reportFigure(nought);
+        ASSERT_TRUE(figure.has_value()) << nought.toStdString();
+        EXPECT_FALSE(std::signbit(*figure)) << nought.toStdString();
+    }
+    // A leading zero still marks a code, signed or not.
+    EXPECT_EQ(reportFigure(u"-042"_s), std::nullopt);
 }
 
 ReportDoc bengaliReport(int rows)

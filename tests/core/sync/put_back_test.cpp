@@ -15,8 +15,10 @@
 #include "features/purchases/data/grn_repository.h"
 #include "pull_test_env.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimeZone>
 #include <QJsonArray>
 #include <QSignalSpy>
 
@@ -280,6 +282,47 @@ TEST_F(PutBackTest, EveryFileOfTheCompanyIsShownInWordsAndGoesBackWhole)
     EXPECT_EQ(rowsOf(u"todos"_s), 2);
     EXPECT_EQ(count(u"SELECT count(*) FROM sync_queues WHERE is_synced = 0"_s), 1);
     EXPECT_TRUE(fileOf().isEmpty());
+}
+
+// The files are offered oldest first and the newest is the latest, however they were
+// named: a second file set aside in the same second as another comes after it, a file
+// set aside after the machine's time zone changed comes after the ones before, and a
+// file named as before (the local time, "-2" for the second of a second) keeps its place.
+TEST_F(PutBackTest, SetAsideFilesGoInTheOrderTheyWereSetAside)
+{
+    seeded(standIn.headSeq());
+    wait(db->run([](DbConnection& c) { DbSeeds::writeScopeKey(c, u"shop-a"_s); }));
+    const QTimeZone dhaka("Asia/Dhaka");
+    ASSERT_TRUE(dhaka.isValid());
+    // Each copy holds one more to-do than the one before: its count tells which it is.
+    const auto setAside = [&](const QDateTime& now) {
+        exec(u"INSERT INTO todos (title) VALUES ('Count the tea')"_s);
+        const auto aside = wait(db->run([now](DbConnection& c) { return DeviceRowsAside::copy(c, now); }));
+        EXPECT_TRUE(aside.has_value());
+        return aside ? aside->path : QString();
+    };
+    const QDateTime noon(QDate(2026, 12, 21), QTime(12, 0, 5), dhaka);
+    // Named as the program named them before: the machine's local time.
+    const QString old1 = setAside(noon.addSecs(-3600));
+    const QString old2 = setAside(noon.addSecs(-3600));
+    const QDir dir = QFileInfo(db->filePath()).absoluteDir();
+    const QString base = QFileInfo(db->filePath()).fileName() + DeviceRowsAside::fileInfix
+        + noon.addSecs(-3600).toLocalTime().toString(u"yyyyMMdd-HHmmss"_s);
+    for (const auto& [from, to] : {std::pair{old1, dir.filePath(base + u".sqlite"_s)}, std::pair{old2, dir.filePath(base + u"-2.sqlite"_s)}})
+        if (QFileInfo(from).absoluteFilePath() != QFileInfo(to).absoluteFilePath())
+            ASSERT_TRUE(QFile::rename(from, to)) << to.toStdString();
+    setAside(noon);
+    setAside(noon);
+    // The machine's zone moved to UTC: 06:30 there is 12:30 in Dhaka, after the others.
+    setAside(noon.addSecs(1800).toTimeZone(QTimeZone::utc()));
+
+    const auto files = wait(db->run([path = db->filePath()](DbConnection& c) { return DeviceRowsAside::files(c, path); }));
+    std::vector<int> held;
+    for (const SetAsideRows& f : files)
+        held.push_back(f.counts.value(u"todos"_s));
+    EXPECT_EQ(held, (std::vector<int>{1, 2, 3, 4, 5}));
+    ASSERT_FALSE(files.empty());
+    EXPECT_EQ(DeviceRowsAside::latestFile(db->filePath()), files.back().path);
 }
 
 // A file that does not name its company (the database had none when it was written, as

@@ -1,4 +1,8 @@
+#include "core/l10n/localization.h"
+#include "core/network/api_error.h"
 #include "core/ui/remote_value.h"
+#include "support/language_scope.h"
+#include "support/spin_until.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -7,6 +11,7 @@
 #include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
+#include <stdexcept>
 
 using namespace brovan;
 using namespace Qt::Literals::StringLiterals;
@@ -103,6 +108,62 @@ TEST(RemoteValueCacheDrop, DropsTheNamedKeysAndAStaleWatcherLeavesTheNextValueAl
     spinMs(20);
     EXPECT_EQ(fetches, before + 1);
     EXPECT_EQ(next->value().toString(), u"a|x"_s);
+}
+
+// A failed fetch's error is worded when read: after a switch of language it reads in the
+// new language at once and the watchers are told; a text the server gave stays as it
+// came, and a value fetched again after the failure no longer tells of switches.
+TEST(RemoteValue, ItsErrorFollowsASwitchOfLanguage)
+{
+    const QString otherLanguage = Localization::instance().language() == u"bn"_s ? u"en"_s : u"bn"_s;
+    QObject owner;
+    bool fail = true;
+    auto* offline = new RemoteValue(
+        [&fail]() -> QCoro::Task<QVariant> {
+            if (fail)
+                throw ApiError(ApiError::Kind::ConnectionError, u"down"_s);
+            co_return QVariant(7);
+        },
+        &owner);
+    // No retry comes between the switches of this test.
+    struct NoRetryMeanwhile {
+        NoRetryMeanwhile() { RemoteValue::setRetryBaseForTests(60 * 1000); }
+        ~NoRetryMeanwhile() { RemoteValue::setRetryBaseForTests(200); }
+    } noRetry;
+    int changes = 0;
+    QObject::connect(offline, &RemoteValue::changed, &owner, [&changes] { ++changes; });
+    offline->load();
+    ASSERT_TRUE(spinUntil([&] { return offline->state() == RemoteValue::State::Failed; }));
+    const QString before = offline->error();
+    ASSERT_FALSE(before.isEmpty());
+    {
+        const int told = changes;
+        test::LanguageScope other(otherLanguage);
+        EXPECT_GT(changes, told);
+        EXPECT_NE(offline->error().toStdString(), before.toStdString());
+    }
+    EXPECT_EQ(offline->error().toStdString(), before.toStdString());
+
+    fail = false;
+    offline->invalidate();
+    ASSERT_TRUE(spinUntil([&] { return offline->state() == RemoteValue::State::Ready; }));
+    {
+        const int told = changes;
+        test::LanguageScope other(otherLanguage);
+        EXPECT_EQ(changes, told) << "no error shows: nothing to tell";
+    }
+
+    // The server's own words are no key of ours: they stay as they came.
+    auto* closed = new RemoteValue(
+        []() -> QCoro::Task<QVariant> {
+            throw std::runtime_error("Store closed for the day");
+            co_return QVariant();
+        },
+        &owner);
+    closed->load();
+    ASSERT_TRUE(spinUntil([&] { return closed->state() == RemoteValue::State::Failed; }));
+    test::LanguageScope other(otherLanguage);
+    EXPECT_EQ(closed->error(), u"Store closed for the day"_s);
 }
 
 } // namespace remote_value_test

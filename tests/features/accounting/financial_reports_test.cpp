@@ -28,7 +28,9 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
@@ -643,6 +645,30 @@ TEST_F(FinancialReports, APickedRangeNeverEndsBeforeItStartsWhereTheReportKeepsI
                       << ctl->property("args").toMap().value(u"to"_s).toString().toStdString();
         }
     }
+}
+
+// The net VAT card is in the refund colour only for a net that shows below 0: an exact 0
+// is payable (the warning colour), and so is the binary dust of the server's subtraction
+// or a rest under half a paisa, which show as 0.00 too; half a paisa less shows -0.01.
+TEST_F(FinancialReports, TheNetVatIsARefundOnlyWhenItShowsBelow0)
+{
+    const struct {
+        double net;
+        bool refund;
+    } cases[] = {{0, false}, {120, false}, {0.1 + 0.2 - 0.3 - 1e-16, false}, {-0.004, false}, {-0.005, true}, {-150, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.net);
+        EXPECT_EQ(RF::vatReturn(QJsonObject{{u"netVatPayable"_s, c.net}}).value(u"netVatRefund"_s).toBool(), c.refund);
+    }
+    ASSERT_LT(0.1 + 0.2 - 0.3 - 1e-16, 0);
+    answer("vat-return", QJsonObject{{u"data"_s, QJsonObject{{u"totalOutputVat"_s, 30}, {u"totalInputVat"_s, 30.000000000000004},
+        {u"netVatPayable"_s, -3.552713678800501e-15}, {u"salesRows"_s, QJsonArray()}}}});
+    QQuickItem* page = open(u"VatReturnScreen"_s);
+    ASSERT_TRUE(page);
+    QQuickItem* card = nullptr;
+    ASSERT_TRUE(test::spinUntil([&] { return (card = test::findVisibleItem(page, u"netVatCard"_s)) != nullptr; }));
+    QQmlExpression warning(qmlContext(page), page, u"AppColors.warning"_s);
+    EXPECT_EQ(card->property("tone").value<QColor>(), warning.evaluate().value<QColor>()) << "a net that shows as 0.00 is payable";
 }
 
 // The VAT return's month and year stay the ones of its figures through a switch of

@@ -9,6 +9,7 @@
 #include "core/database/row_edit.h"
 #include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
+#include "features/accounting/domain/collection_schedule.h"
 #include "features/accounting/providers/party_dues_provider.h"
 #include "features/contacts/presentation/party_filter.h"
 #include "features/contacts/providers/area_merge_controller.h"
@@ -280,10 +281,11 @@ TEST_F(ContactEdits, AnEditTypedInBengaliDigitsIsStored)
     EXPECT_DOUBLE_EQ(payloadOf(queue().back()).value(u"creditLimit"_s).toDouble(), 7500);
 }
 
-// "Sunday" as a server spells it is the code "sunday" for the list's filter and its label
-// (in the user's language). Today's collection counts what the collection schedule lists,
-// which matches the stored day exactly: it is not counted there.
-TEST_F(ContactEdits, AServerSpelledDayReadsAsItsCodeOnThePartyScreens)
+// A day stored in another spelling ("Sunday" from a server) is no day code: the list's
+// day filter, its today's collectible card and the collection schedule all match the
+// stored day exactly, so such a customer is under no day of any of them, and its cell
+// shows the stored text as the profile does, not a day's label it is not filed under.
+TEST_F(ContactEdits, ADayInAnotherSpellingIsUnderNoDayOnAnyCollectionScreen)
 {
     LanguageScope bn(u"bn"_s);
     Customer c;
@@ -292,18 +294,27 @@ TEST_F(ContactEdits, AServerSpelledDayReadsAsItsCodeOnThePartyScreens)
     c.contactType = u"customer"_s;
     c.collectionDay = u"Sunday"_s;
     c.openingBalance = 300;
+    Customer coded = c;
+    coded.id = 2;
+    coded.collectionDay = u"sunday"_s;
     PartyFilter f;
     f.collectionDay = u"sunday"_s;
-    EXPECT_EQ(filterParties({c}, u"customer"_s, f).size(), 1u);
-    const TodayCollection today = todayCollection({c}, {}, QDate(2026, 12, 13)); // a Sunday
-    EXPECT_EQ(today.count, 0);
-    EXPECT_DOUBLE_EQ(today.total, 0);
+    const auto listed = filterParties({c, coded}, u"customer"_s, f);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].id, 2);
+    const TodayCollection today = todayCollection({c, coded}, {}, QDate(2026, 12, 13)); // a Sunday
+    EXPECT_EQ(today.count, 1);
+    EXPECT_DOUBLE_EQ(today.total, 300);
+    const CollectionSchedule schedule = collectionSchedule({c, coded}, {}, u"sunday"_s, false);
+    ASSERT_EQ(schedule.rows.size(), 1u);
+    EXPECT_EQ(schedule.rows[0].customer.id, 2);
 
     exec(u"INSERT INTO customers (name, contact_type, collection_day) VALUES ('Sunday Shop', 'customer', 'Sunday')"_s);
     PartyListController list;
     ASSERT_TRUE(spinUntil([&] { return list.rows().size() == 1; }));
-    EXPECT_EQ(list.rows()[0].toMap().value(u"day"_s).toString(), Localization::instance().t(u"auto.day_sunday"_s));
-    EXPECT_NE(list.rows()[0].toMap().value(u"day"_s).toString(), u"Sunday"_s);
+    EXPECT_EQ(list.rows()[0].toMap().value(u"day"_s).toString(), u"Sunday"_s);
+    list.setDayFilter(u"sunday"_s);
+    EXPECT_TRUE(list.rows().isEmpty());
 }
 
 // The card's today's collectible names the parties the schedule lists for today: a

@@ -10,6 +10,7 @@
 #include "core/utils/fmt.h"
 #include "features/restaurant/data/restaurant_menu_api.h"
 #include "features/restaurant/providers/restaurant_admin_controllers.h"
+#include "support/language_scope.h"
 #include "support/picked_row_cases.h"
 
 #include <QSignalSpy>
@@ -277,7 +278,12 @@ TEST_F(RestaurantAdminTest, ModifierGroupsAndOptionsAreKeptOnTheServer)
     const QVariantList options = ctl.groups().at(0).toMap().value(u"options"_s).toList();
     ASSERT_EQ(options.size(), 2);
     EXPECT_TRUE(options.at(0).toMap().value(u"free"_s).toBool());
-    EXPECT_EQ(ctl.groups().at(0).toMap().value(u"optionCount"_s), u"2"_s);
+    EXPECT_EQ(ctl.groups().at(0).toMap().value(u"optionCount"_s), Fmt::localiseDigits(u"2"_s));
+    // The count the delete question names is the program's figure: the page's digits.
+    for (const auto& [language, count] : {std::pair{u"bn"_s, u"২"_s}, std::pair{u"en"_s, u"2"_s}}) {
+        test::LanguageScope scope(language);
+        EXPECT_EQ(ctl.groups().at(0).toMap().value(u"optionCount"_s).toString(), count) << language.toStdString();
+    }
     EXPECT_EQ(ModifierAdminController::priceFieldText(12.5), u"12.50"_s);
     EXPECT_EQ(ModifierAdminController::priceFieldText(30), u"30"_s);
 

@@ -6,10 +6,12 @@
 #include "core/l10n/localization.h"
 #include "core/network/api_error.h"
 #include "core/network/json_read.h"
+#include "core/utils/fmt.h"
 #include "features/restaurant/providers/restaurant_floor_controllers.h"
 #include "features/restaurant/providers/restaurant_order_controllers.h"
 #include "features/restaurant/providers/restaurant_views.h"
 #include "features/restaurant/providers/settle_sheet_controller.h"
+#include "support/language_scope.h"
 
 #include <sqlite3.h>
 
@@ -113,7 +115,22 @@ TEST(RestaurantVoid, AReasonIsOneTo200CharactersTrimmed)
             normalizeVoidReason(c.reason);
             ADD_FAILURE() << "accepted " << c.reason.size() << " characters";
         } catch (const RestaurantException& e) {
-            EXPECT_EQ(e.message(), tr(c.errorKey, {{u"max"_s, u"200"_s}}));
+            EXPECT_EQ(e.message(), tr(c.errorKey, {{u"max"_s, Fmt::localiseDigits(u"200"_s)}}));
+        }
+    }
+}
+
+// The refusal names its limit in the page's digits, as the void sheet's own check words
+// it: one limit is never shown in two scripts.
+TEST(RestaurantVoid, ARefusalNamesItsLimitInThePagesDigits)
+{
+    for (const auto& [language, limit] : {std::pair{u"bn"_s, u"২০০"_s}, std::pair{u"en"_s, u"200"_s}}) {
+        test::LanguageScope scope(language);
+        try {
+            normalizeVoidReason(QString(201, u'x'));
+            ADD_FAILURE() << "accepted 201 characters";
+        } catch (const RestaurantException& e) {
+            EXPECT_EQ(e.message(), tr(u"restaurant.void.error_too_long"_s, {{u"max"_s, limit}})) << language.toStdString();
         }
     }
 }

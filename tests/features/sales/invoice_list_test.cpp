@@ -217,6 +217,28 @@ TEST_F(InvoiceListFourTest, SortDirectionsAndBaseCurrencySums)
     EXPECT_DOUBLE_EQ(model->dueSum(), 0 + 200 + 12000 - 10); // an overpaid invoice lowers the due
 }
 
+// The due tile is coloured as owed only when its sum shows above 0 at the paisa: an
+// invoice of 100.004 paid with 100, or the binary dust of 0.1 + 0.2 paid as 0.3, shows
+// "0.00", which is nothing owed.
+TEST_F(InvoiceListModelTest, TheDueSumIsOwedOnlyWhenItShowsAbove0)
+{
+    const QDateTime at(QDate(2026, 3, 1), QTime(9, 0), QTimeZone("Asia/Dhaka"));
+    const struct {
+        double total, paid;
+        bool owed;
+    } cases[] = {{100.004, 100, false}, {0.1 + 0.2, 0.3, false}, {100.005, 100, true}, {200, 0, true},
+        {50, 60, false}, {0, 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.total - c.paid);
+        exec(u"DELETE FROM invoices"_s);
+        put(bill(1, u"INV-1"_s, std::nullopt, c.total, c.paid, u"partial"_s, at));
+        auto m = open();
+        ASSERT_TRUE(spinUntil([&] { return m->sumsShown(); }));
+        EXPECT_NEAR(m->dueSum(), c.total - c.paid, 1e-9);
+        EXPECT_EQ(m->property("dueOwed").toBool(), c.owed);
+    }
+}
+
 // Equal keys keep the list's own order, newest first and then the higher id (and the
 // reverse of it descending): a customer unknown here sorts with the walk-in sales, two
 // contacts of one name together, three bills of one moment by their ids.

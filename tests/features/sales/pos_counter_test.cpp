@@ -15,6 +15,7 @@
 #include "core/sync/status/sync_controller.h"
 #include "core/sync/status/sync_status_controller.h"
 #include "core/utils/fmt.h"
+#include "features/contacts/providers/party_picker_controller.h"
 #include "features/sales/data/held_carts_store.h"
 #include "features/sales/data/invoice_online_repository.h"
 #include "features/sales/data/pos_online_repository.h"
@@ -1573,6 +1574,29 @@ TEST_F(PosTest, TheCounterSearchAndTheScannerAddTheProductTheyName)
         EXPECT_EQ(int(cartProvider().state().items().size()), st.lines);
         EXPECT_EQ(!said.isEmpty(), st.told);
     }
+}
+
+// The customer field of the counter opens the party chooser: the row it gives is the
+// sale's customer, and the counter's own form of the choice names it again.
+TEST_F(PosTest, TheCustomerTheChooserGivesIsTheSalesCustomer)
+{
+    const qint64 karim = sql(u"INSERT INTO customers (name, phone, contact_type) VALUES ('করিম মিয়া', '01812345678', 'customer')"_s);
+    FastBillingController ctl;
+    PartyPickerController chooser;
+    ASSERT_TRUE(spinUntil([&] { return !chooser.loading() && chooser.rows().size() == 1; }));
+    const QVariantMap picked = chooser.rowAt(0);
+    ASSERT_TRUE(spinUntil([&] {
+        ctl.chooseCustomer(picked);
+        return cartProvider().state().selectedCustomer().has_value();
+    })) << "the chosen customer is not the sale's";
+    EXPECT_EQ(cartProvider().state().selectedCustomer()->id, karim);
+    EXPECT_EQ(ctl.customer().toMap().value(u"name"_s).toString(), u"করিম মিয়া"_s);
+
+    const QVariant shown = ctl.customer();
+    ctl.clearCustomer();
+    ctl.chooseCustomer(shown);
+    ASSERT_TRUE(cartProvider().state().selectedCustomer().has_value());
+    EXPECT_EQ(cartProvider().state().selectedCustomer()->id, karim);
 }
 
 // The tile and the line price a product alike for every customer: a blank tier is no

@@ -7,8 +7,12 @@
 #include "features/samity/providers/samity_loan_list_controller.h"
 #include "features/samity/providers/samity_maturity_controller.h"
 #include "features/samity/providers/samity_providers.h"
+#include "support/qml_harness.h"
 
 #include <QElapsedTimer>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -220,6 +224,50 @@ TEST_F(SamityLists, MaturityBuckets)
     ctl.setBucket(2);
     EXPECT_EQ(ctl.count(), 2);
     EXPECT_DOUBLE_EQ(ctl.total(), 10);
+}
+
+// Savings accounts that cannot be read: the maturity screen ends its loading and shows
+// the failure with a Retry (not the placeholder rows for ever); Retry reads the accounts
+// again, and the rows are back once the cause is gone.
+TEST_F(SamityLists, TheMaturityScreenShowsAFailedReadWithARetry)
+{
+    platform->clock->set(QDateTime(QDate(2026, 3, 10), QTime(15, 0), BusinessDay::zone()));
+    const qint64 a = member(u"A"_s, u"M-1"_s);
+    wait(database->run([=](DbConnection& c) {
+        SamitySavingsAccountsCompanion row;
+        row.memberId = std::optional<qint64>(a);
+        row.accountNo = std::optional<QString>(u"S-past"_s);
+        row.balance = 50;
+        row.maturityDate = std::optional<QDateTime>(QDate(2026, 3, 1).startOfDay());
+        c.insert(row);
+    }));
+    auto sql = [&](const QString& text) { wait(database->run([text](DbConnection& c) { c.execute(text, {}); })); };
+    sql(u"ALTER TABLE samity_savings_accounts RENAME TO samity_savings_accounts_away"_s);
+    SamityProviders::samitySavingsAccountsStreamProvider()->refresh();
+
+    test::ShownView view = test::showView(u"SavingsMaturityScreen"_s);
+    ASSERT_NE(view.page, nullptr) << qPrintable(view.load.problems.join(u'\n'));
+    QObject* ctl = view.page->property("controller").value<QObject*>();
+    ASSERT_NE(ctl, nullptr);
+    QQuickItem* failure = nullptr;
+    ASSERT_TRUE(test::spinUntil([&] {
+        for (QQuickItem* item : view.page->findChildren<QQuickItem*>())
+            if (QString::fromLatin1(item->metaObject()->className()).startsWith(u"ErrorRetry"_s) && item->isVisible())
+                failure = item;
+        return failure != nullptr;
+    }, 5000)) << "loading: " << ctl->property("loading").toBool();
+    EXPECT_FALSE(ctl->property("loading").toBool());
+    EXPECT_FALSE(ctl->property("loadError").toString().isEmpty());
+    EXPECT_EQ(failure->property("title").toString(), Localization::instance().t(u"ui_samity.common.list_error"_s));
+    QQuickItem* empty = test::findVisibleItem(view.page, u"maturityEmpty"_s);
+    EXPECT_EQ(empty, nullptr) << "a failed read is no empty bucket";
+
+    sql(u"ALTER TABLE samity_savings_accounts_away RENAME TO samity_savings_accounts"_s);
+    QMetaObject::invokeMethod(failure, "retry");
+    EXPECT_TRUE(test::spinUntil([&] { return ctl->property("count").toInt() == 1; }, 5000));
+    EXPECT_TRUE(ctl->property("loadError").toString().isEmpty()) << ctl->property("loadError").toString().toStdString();
+    EXPECT_FALSE(failure->isVisible());
+    EXPECT_NE(test::findVisibleItem(view.page, u"maturityTable"_s), nullptr);
 }
 
 } // namespace samity_loan_list_test

@@ -415,6 +415,24 @@ TEST_F(TradeOnlineTest, DeliveriesAreSummedAndMarkedDeliveredWithTheRight)
     EXPECT_EQ(server.requests().back().query.count("status"), 0u);
 }
 
+// A trip's amount is the cash of its stops in whole taka, in either language and whatever
+// the company's money decimals: the row has no room for paisa.
+TEST_F(TradeOnlineTest, ATripsAmountIsShownInWholeTaka)
+{
+    server.on("GET", "/api/lpg/deliveries",
+        ScriptedResponse::json(QJsonObject{{u"data"_s,
+            QJsonArray{QJsonObject{{u"id"_s, u"dlv-9"_s}, {u"status"_s, u"pending"_s},
+                {u"items"_s, QJsonArray{QJsonObject{{u"amount"_s, u"1250.25"_s}}, QJsonObject{{u"amount"_s, 0.35}}}}}}}}));
+    for (const QString& language : {u"en"_s, u"bn"_s}) {
+        test::LanguageScope scope(language);
+        LpgDeliveriesController trips;
+        ASSERT_TRUE(test::spinUntil([&] { return !trips.loading(); }));
+        ASSERT_EQ(trips.rows().size(), 1) << language.toStdString();
+        const QString summary = trips.rows().at(0).toMap().value(u"summary"_s).toString();
+        EXPECT_TRUE(summary.endsWith(u"\u09F3"_s + Fmt::localiseDigits(u"1,251"_s))) << summary.toStdString();
+    }
+}
+
 // The LPG stock and trips answered for a company whose file was put away while they were
 // asked for (a switch to another company) are that company's: neither screen lists them.
 TEST_F(TradeOnlineTest, TheLpgScreensShowNothingOfAFilePutAwayMeanwhile)

@@ -12,6 +12,8 @@
 #include "support/sync_stand_in_electronics.h"
 #include "support/test_server.h"
 
+#include <QJsonArray>
+
 #include <csignal>
 #include <unistd.h>
 #include <cstdio>
@@ -59,6 +61,51 @@ bool numberArg(int argc, char** argv, int& i, int& out)
     out = int(v);
     ++i;
     return true;
+}
+
+// A company registered here is this server's one company: its settings name it and
+// hold its set-up open until the wizard completes it, its owner heads its team, and a
+// user the team screen makes can sign in with the password given there, under the
+// grant of the role given.
+void joinSignUpToTheBooks(SyncStandIn& sync, SessionStandIn& session)
+{
+    session.newOwnerPermissions = DemoCompany::ownerPermissions();
+    session.onRegistered = [&sync](const SessionStandIn::User& owner) {
+        QJsonObject settings = sync.settings();
+        settings.insert(QStringLiteral("name"), owner.tenantName);
+        settings.insert(QStringLiteral("onboardingCompletedAt"), QJsonValue::Null);
+        sync.setSettings(settings);
+        sync.withTeam([&owner](SyncStandIn::TeamBook& t) {
+            QJsonObject user{{QStringLiteral("id"), owner.id}, {QStringLiteral("email"), owner.email},
+                {QStringLiteral("fullName"), owner.fullName}, {QStringLiteral("role"), QStringLiteral("tenant_admin")}};
+            if (t.roles.isEmpty()) {
+                const QString roleId = QStringLiteral("role-owner");
+                t.roles.append(QJsonObject{{QStringLiteral("id"), roleId}, {QStringLiteral("name"), owner.roleName},
+                    {QStringLiteral("nameBn"), owner.roleNameBn}, {QStringLiteral("isSystem"), true},
+                    {QStringLiteral("permissions"), QJsonArray::fromStringList(owner.permissions)}});
+                user.insert(QStringLiteral("roleId"), roleId);
+            }
+            t.users.append(user);
+        });
+    };
+    session.onOnboardingCompleted = [&sync](const QJsonObject& body) {
+        QJsonObject settings = sync.settings();
+        for (auto it = body.begin(); it != body.end(); ++it)
+            settings.insert(it.key(), it.value());
+        sync.setSettings(settings);
+    };
+    sync.withTeam([&session](SyncStandIn::TeamBook& t) {
+        t.onUserMade = [&session](const RecordedRequest& r, const QJsonObject& user, const QString& password,
+                           const QJsonObject& role) {
+            QStringList permissions;
+            for (const QJsonValue& p : role.value(QStringLiteral("permissions")).toArray())
+                permissions << p.toString();
+            session.addColleague(r.header("authorization"),
+                SessionStandIn::User{user.value(QStringLiteral("id")).toString(), user.value(QStringLiteral("email")).toString(),
+                    password, user.value(QStringLiteral("fullName")).toString(), QString(), QString(),
+                    role.value(QStringLiteral("name")).toString(), role.value(QStringLiteral("nameBn")).toString(), permissions});
+        };
+    });
 }
 
 } // namespace
@@ -154,6 +201,7 @@ int main(int argc, char** argv)
     AiStandIn assistant(server);
     assistant.keepRequests = false;
     session.setAccessLifetime(qint64(tokenLifetimeS) * 1000);
+    joinSignUpToTheBooks(sync, session);
     DemoCompany::Counts counts;
     DemoCompany::serveIdleChangeStream(server, &sync);
     if (demo)
@@ -211,6 +259,7 @@ int main(int argc, char** argv)
             faults.failEveryNthWrite, faults.dropEveryNthWrite, faults.delayMs);
     // After the lines that readers of this output count on (address, figures, sign-in).
     std::printf("take it away with kill -USR1 %d, bring it back with kill -USR2 %d\n", int(getpid()), int(getpid()));
+    std::printf("sign up with any mobile number and the code %s\n", SessionStandIn::signupCode);
     std::fflush(stdout);
 
     int signal = 0;

@@ -372,9 +372,10 @@ QVariantMap vatReturn(const QJsonObject& report)
             {u"party"_s, nameOf(r, u"vendorNameBn"_s, u"vendorName"_s)}, {u"bin"_s, srText(r.value(u"vendorBin"_s))},
             {u"subtotal"_s, fixed2(num(r.value(u"subtotal"_s)))}, {u"vat"_s, fixed2(num(r.value(u"inputVat"_s)))},
             {u"total"_s, fixed2(num(r.value(u"totalAmount"_s)))}};
+    const double net = num(report.value(u"netVatPayable"_s));
     return {{u"totalOutputVat"_s, num(report.value(u"totalOutputVat"_s))},
-        {u"totalInputVat"_s, num(report.value(u"totalInputVat"_s))},
-        {u"netVatPayable"_s, num(report.value(u"netVatPayable"_s))}, {u"salesCount"_s, sales.size()},
+        {u"totalInputVat"_s, num(report.value(u"totalInputVat"_s))}, {u"netVatPayable"_s, net},
+        {u"netVatRefund"_s, Rounding::halfUp(-Rounding::finiteOr0(net)) > 0}, {u"salesCount"_s, sales.size()},
         {u"salesRows"_s, sales}, {u"purchaseRows"_s, purchases}};
 }
 

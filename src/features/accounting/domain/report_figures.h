@@ -84,6 +84,8 @@ Request agingRequest(const QString& side);
 QVariantMap aging(const QJsonObject& report);
 
 Request vatReturnRequest(int year, int month);
+// The return's figures and rows; "netVatRefund" says whether the net is below 0 as it
+// shows, at the paisa (more paid than collected): a net shown as 0.00 is payable.
 QVariantMap vatReturn(const QJsonObject& report);
 // The years the VAT return offers: 2023 to the current year + 1.
 QVariantList vatYears(int currentYear);

@@ -35,7 +35,9 @@ bool passesPartyRest(const Customer& row, QStringView foldedArea, const PartyCri
     const PartyFilter& f = *c.filter;
     if (c.area && foldedArea != *c.area)
         return false;
-    if (f.collectionDay && collectionDayCode(row.collectionDay) != f.collectionDay)
+    // The stored day exactly, as the collection schedule and today's collection match it:
+    // a day spelled another way is under no day on any of them.
+    if (f.collectionDay && row.collectionDay != f.collectionDay)
         return false;
     if (f.tier && row.tier != f.tier)
         return false;
@@ -156,7 +158,7 @@ QString partySortText(const Customer& r, const QString& key)
     if (key == u"area"_s)
         return r.areaZone.value_or(QString()).trimmed();
     if (key == u"day"_s)
-        return collectionDayCode(r.collectionDay).value_or(QString());
+        return r.collectionDay.value_or(QString());
     return r.name;
 }
 
@@ -207,7 +209,7 @@ void sortParties(std::vector<int>& positions, const std::vector<Customer>& rows,
     else if (key == u"area"_s)
         byText([](const Customer& r) { return r.areaZone.value_or(QString()).trimmed(); });
     else if (key == u"day"_s)
-        byText([](const Customer& r) { return collectionDayCode(r.collectionDay).value_or(QString()); });
+        byText([](const Customer& r) { return r.collectionDay.value_or(QString()); });
     else if (key == u"balance"_s) {
         std::vector<double> keys(rows.size());
         for (int p : positions)

@@ -90,8 +90,9 @@ QList<QPair<QString, QString>> kCollectionDayBn();
 // The label of a stored day code, or none when it has none.
 std::optional<QString> collectionDayLabel(const QString& code);
 // A stored day read as its code: "Sunday" and " sunday " read "sunday"; anything else
-// stays as stored. Every reader of a stored day (the form, the list's filter, sort and
-// label, today's collection) goes through it, as a server may spell the day its way.
+// stays as stored. The contact form opens a day through it, so saving a day a server
+// spelled its way stores the code; the list, today's collection and the schedule match
+// and label the stored day exactly, so they agree on who is due on a day.
 std::optional<QString> collectionDayCode(const std::optional<QString>& stored);
 
 // The digits of a click-to-chat link: the phone's digits, "88" put in front of a

@@ -32,9 +32,11 @@ QVariantMap partyRowMap(const Customer& c, double due, bool customerList)
 {
     const QString phone = c.phone.value_or(QString()).trimmed();
     const QString area = c.areaZone.value_or(QString()).trimmed();
+    // A stored day that is no code shows as stored, as on the profile: it is under no
+    // day filter, so a day's label would misfile it.
     QString day;
-    if (const auto code = collectionDayCode(c.collectionDay))
-        day = collectionDayLabel(*code).value_or(*code);
+    if (c.collectionDay)
+        day = collectionDayLabel(*c.collectionDay).value_or(*c.collectionDay);
     const bool warn = customerList ? due < -0.005 : due > 0.005;
     return QVariantMap{{u"localId"_s, c.id}, {u"name"_s, c.name}, {u"phone"_s, phone}, {u"rawPhone"_s, c.phone.value_or(QString())},
         {u"area"_s, area}, {u"day"_s, day}, {u"due"_s, due}, {u"dueWarn"_s, warn}, {u"synced"_s, c.isSynced},

@@ -113,7 +113,9 @@ QCoro::Task<> LpgDeliveriesController::load()
                      {u"title"_s, d.driverName ? lpgShownDate(d.date) + u" · "_s + *d.driverName : lpgShownDate(d.date)},
                      {u"summary"_s, t(u"auto.delivery_row_summary"_s,
                                         {{u"customers"_s, Fmt::count(d.customerCount)}, {u"cylinders"_s, Fmt::count(d.fullCylinders)},
-                                            {u"amount"_s, Fmt::amount(d.amount)}})},
+                                            // A trip's cash is shown in whole taka, whatever the
+                                            // company's money decimals: the row is a glance at the round, not a bill.
+                                            {u"amount"_s, Fmt::count(d.amount)}})},
                      {u"status"_s, d.status}, {u"statusLabel"_s, label}});
              }
          },

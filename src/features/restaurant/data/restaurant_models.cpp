@@ -92,7 +92,7 @@ QString normalizeVoidReason(const QString& reason)
         throw RestaurantException(Localization::instance().t(u"restaurant.void.error_empty"_s));
     if (trimmed.size() > maxVoidReasonLength)
         throw RestaurantException(Localization::instance().t(
-            u"restaurant.void.error_too_long"_s, {{u"max"_s, QString::number(maxVoidReasonLength)}}));
+            u"restaurant.void.error_too_long"_s, {{u"max"_s, Fmt::count(maxVoidReasonLength)}}));
     return trimmed;
 }
 

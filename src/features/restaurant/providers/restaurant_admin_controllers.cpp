@@ -238,7 +238,7 @@ QVariantList ModifierAdminController::groups() const
                                     {u"free"_s, o.price == 0}, {u"priceText"_s, priceFieldText(o.price)}};
         out << QVariantMap {{u"id"_s, g.id}, {u"name"_s, g.name}, {u"single"_s, g.isSingle()},
                             {u"required"_s, g.required}, {u"options"_s, options},
-                            {u"optionCount"_s, QString::number(g.options.size())}};
+                            {u"optionCount"_s, Fmt::count(double(g.options.size()))}};
     }
     return out;
 }

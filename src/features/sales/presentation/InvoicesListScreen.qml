@@ -110,7 +110,7 @@ Page {
                     // on account that no invoice carries.
                     label: qsTr("auto.due_on_listed_invoices")
                     value: page.model.sumsShown ? Fmt.money(page.model.dueSum) : "—"
-                    tone: page.model.dueSum > 0 ? AppColors.destructive : AppColors.foreground
+                    tone: page.model.dueOwed ? AppColors.destructive : AppColors.foreground
                 }
             }
 

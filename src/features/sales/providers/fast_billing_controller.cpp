@@ -308,7 +308,10 @@ const Customer* FastBillingController::contactById(qint64 localId) const
 
 void FastBillingController::chooseCustomer(const QVariant& party)
 {
-    const qint64 id = party.toMap().value(u"localId"_s).toLongLong();
+    // The party chooser gives the contact's row ("id" is its local id); the counter's own
+    // form of the choice (customer()) names it "localId".
+    const QVariantMap map = party.toMap();
+    const qint64 id = (map.contains(u"id"_s) ? map.value(u"id"_s) : map.value(u"localId"_s)).toLongLong();
     if (const Customer* c = contactById(id))
         cartProvider().setCustomer(*c);
 }

@@ -7,6 +7,7 @@
 #include "core/l10n/status_labels.h"
 #include "core/utils/fmt.h"
 #include "core/utils/fx.h"
+#include "core/utils/rounding.h"
 #include "features/contacts/providers/live_contacts.h"
 #include "features/contacts/data/contact_repository.h"
 #include "features/sales/providers/document_list_rows.h"
@@ -93,6 +94,11 @@ void InvoiceListModel::requery(bool figures)
         this);
     connect(m_pageQuery, &LiveQueryBase::changed, this, &InvoiceListModel::takePage);
     connect(m_pageQuery, &LiveQueryBase::errorChanged, this, &InvoiceListModel::takePage);
+}
+
+bool InvoiceListModel::dueOwed() const
+{
+    return Rounding::halfUp(Rounding::finiteOr0(m_figures.due)) > 0;
 }
 
 void InvoiceListModel::takePage()

@@ -39,6 +39,9 @@ class InvoiceListModel : public QAbstractListModel {
     Q_PROPERTY(double totalSum READ totalSum NOTIFY figuresChanged)
     Q_PROPERTY(double receivedSum READ receivedSum NOTIFY figuresChanged)
     Q_PROPERTY(double dueSum READ dueSum NOTIFY figuresChanged)
+    // The due sum is owed as it shows, at the paisa: a binary residue or a rest under half
+    // a paisa shows as 0.00 and is nothing owed (the tile's colour).
+    Q_PROPERTY(bool dueOwed READ dueOwed NOTIFY figuresChanged)
     // False until the first sums are in (the list's first count comes before them): the
     // view then shows no sums rather than zeros.
     Q_PROPERTY(bool sumsShown READ sumsShown NOTIFY figuresChanged)
@@ -93,6 +96,7 @@ public:
     double totalSum() const { return m_figures.total; }
     double receivedSum() const { return m_figures.received; }
     double dueSum() const { return m_figures.due; }
+    bool dueOwed() const;
     bool ready() const { return m_ready; }
     QString loadError() const { return m_error; }
     // The page and the figures of the current filter and order are in.

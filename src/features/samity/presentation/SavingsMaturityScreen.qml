@@ -79,23 +79,32 @@ Page {
             }
         }
         SkeletonList { Layout.fillWidth: true; visible: ctl.loading; rowCount: 8 }
+        ErrorRetry {
+            objectName: "maturityError"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            visible: !ctl.loading && ctl.loadError.length > 0
+            title: qsTr("ui_samity.common.list_error")
+            detail: ctl.loadError
+            onRetry: ctl.retry()
+        }
         EmptyState {
             objectName: "maturityEmpty"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            visible: !ctl.loading && ctl.count === 0
+            visible: !ctl.loading && ctl.loadError.length === 0 && ctl.count === 0
             icon: page.current.icon
             message: page.current.empty
         }
         RowLayout {
             Layout.fillWidth: true
-            visible: !ctl.loading && ctl.count > 0
+            visible: !ctl.loading && ctl.loadError.length === 0 && ctl.count > 0
             spacing: 12
             StatTile { Layout.fillWidth: true; Layout.preferredWidth: 1; label: page.current.head; value: ctl.totalText; tone: page.current.tone }
             StatTile { Layout.fillWidth: true; Layout.preferredWidth: 1; label: I18n.fill(qsTr("auto.n_accounts"), { count: Fmt.count(ctl.count) }); value: Fmt.count(ctl.count) }
         }
         RowLayout {
-            visible: !ctl.loading && ctl.count > 0 && ctl.bucket !== 2
+            visible: !ctl.loading && ctl.loadError.length === 0 && ctl.count > 0 && ctl.bucket !== 2
             spacing: 6
             MaterialIcon { name: "info"; size: 16; color: AppColors.mutedForeground }
             Text { text: qsTr("ui_samity.maturity.close_note"); color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
@@ -105,7 +114,7 @@ Page {
             objectName: "maturityTable"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            visible: !ctl.loading && ctl.count > 0
+            visible: !ctl.loading && ctl.loadError.length === 0 && ctl.count > 0
             columns: [
                 { label: qsTr("ui_samity.common.member"), flex: 3, align: "left" },
                 { label: qsTr("auto.account_number"), flex: 2, align: "left" },

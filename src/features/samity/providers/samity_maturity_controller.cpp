@@ -26,6 +26,9 @@ SamityMaturityController::SamityMaturityController(QObject* parent)
 {
     samity_watch::followStreams(this, &SamityMaturityController::rebuild,
         {SamityProviders::samityMembersStreamProvider(), SamityProviders::samitySavingsAccountsStreamProvider()});
+    // A failed read comes only as an error: without it the screen would wait for ever.
+    if (auto* accounts = SamityProviders::samitySavingsAccountsStreamProvider())
+        connect(accounts, &LiveQueryBase::errorChanged, this, &SamityMaturityController::changed);
     connect(&Localization::instance(), &Localization::languageChanged, this, &SamityMaturityController::rebuild);
     rebuild();
 }
@@ -80,7 +83,20 @@ void SamityMaturityController::setBucket(int b)
 bool SamityMaturityController::loading() const
 {
     auto* a = SamityProviders::samitySavingsAccountsStreamProvider();
-    return !a || !a->isReady();
+    return !a || (!a->isReady() && a->error().isEmpty());
+}
+
+QString SamityMaturityController::loadError() const
+{
+    // The latest read's failure, also over rows an earlier read delivered.
+    auto* a = SamityProviders::samitySavingsAccountsStreamProvider();
+    return a ? a->error() : QString();
+}
+
+void SamityMaturityController::retry()
+{
+    if (auto* a = SamityProviders::samitySavingsAccountsStreamProvider())
+        a->refresh();
 }
 
 QVariantList SamityMaturityController::rows() const { return d->rows; }

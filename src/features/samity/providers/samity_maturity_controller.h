@@ -17,6 +17,8 @@ class SamityMaturityController : public QObject {
     // 0 matured, 1 due soon, 2 settled
     Q_PROPERTY(int bucket READ bucket WRITE setBucket NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    // The accounts' latest read failed: its text, else empty.
+    Q_PROPERTY(QString loadError READ loadError NOTIFY changed)
     // {id, member, accountNo, scheme, balance, last}
     Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
     Q_PROPERTY(int count READ count NOTIFY changed)
@@ -28,6 +30,9 @@ public:
     int bucket() const;
     void setBucket(int b);
     bool loading() const;
+    QString loadError() const;
+    // Reads the accounts again (after a failed read).
+    Q_INVOKABLE void retry();
     QVariantList rows() const;
     int count() const;
     QString totalText() const;

@@ -66,7 +66,7 @@ ReportPage {
         FigureCard {
             objectName: "netVatCard"
             compact: true; label: qsTr("finance.net_vat_payable"); value: Fmt.money(page.f.netVatPayable || 0)
-            tone: (page.f.netVatPayable || 0) >= 0 ? AppColors.warning : AppColors.success
+            tone: page.f.netVatRefund === true ? AppColors.success : AppColors.warning
         }
         FigureCard { compact: true; label: qsTr("finance.total_invoice_count"); value: Fmt.count(page.f.salesCount || 0); tone: AppColors.mutedForeground }
     }
