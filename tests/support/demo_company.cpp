@@ -438,7 +438,7 @@ DemoCompany::Counts DemoCompany::seed(SyncStandIn& sync, SessionStandIn& session
             static const char* const days[] = {"saturday", "sunday", "monday", "tuesday", "wednesday", "thursday", "friday"};
             if (i % 3 != 2)
                 body.insert(u"collectionDay"_s, QString::fromLatin1(days[i % 7]));
-            // One day as a server may spell it, which reads as its code all the same.
+            // One day as a server may spell it: no day filter lists it, and it shows as stored.
             if (i == 1)
                 body.insert(u"collectionDay"_s, u"Sunday"_s);
             if (i == 4 || i == 9 || i == 14) {

@@ -1559,7 +1559,7 @@ int main(int argc, char** argv)
             for (const auto& ss : settingsScenes)
                 play("settings", walkSettingsHub, ss[0], ss[1], ss[2], 1500);
             playing = salesScenes;
-            // The collection-day filter on a day the server spelled its own way ("Sunday").
+            // The Sunday filter, which leaves out the customer whose day the server spelled its own way ("Sunday").
             play("customers.list", walkPartyList, u"sunday-filter"_s, u"ctl.setDayFilter('sunday')"_s, {}, 1200);
             // The party pages, each tab: the demo's customer with a long account, and a supplier.
             {
