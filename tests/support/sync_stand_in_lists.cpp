@@ -1,7 +1,8 @@
 // The lists the server program takes creates on, with or without demo rows: the mapped
 // collections (products, contacts, invoices, payments, leads, …) and these, the other
-// lists the sync engine pushes new records to. A record's own sub-collections
-// ("…/orders/<id>/items") need no entry. So do the lists the screens keep online.
+// lists the sync engine pushes new records to, and the lists the screens read and write
+// online (categories, exchange rates). A record's own sub-collections
+// ("…/orders/<id>/items") need no entry.
 #include "support/sync_stand_in.h"
 
 namespace brovan::test {
