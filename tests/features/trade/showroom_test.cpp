@@ -493,41 +493,6 @@ TEST_F(ShowroomTest, TheZeroGraceRowIsSettledWithNothingToCollect)
     EXPECT_FALSE(detail.schedule().at(1).toMap().value(u"settled"_s).toBool());
 }
 
-// A sale paid to within half a paisa is paid as it shows: the last instalment, paid with
-// 42.296 of its 42.30, shows nothing owed and offers no payment, so the sale is completed
-// (it stayed "active" for ever, with nothing left to pay on it); the hub's due cell reads
-// "paid off" for any due that shows as 0.00, and owes from half a paisa.
-TEST_F(ShowroomTest, ADueUnderHalfAPaisaIsPaidOff)
-{
-    const qint64 c = customer(u"Rahim"_s, u"cus-1"_s);
-    const qint64 id = test::wait(showroom().createSale(u"Discover"_s, std::nullopt, std::nullopt, c, 12, 500, 100, 1.5, std::nullopt, u"installment"_s));
-    const auto rows = schedule(id);
-    ASSERT_EQ(rows.size(), 12u);
-    for (size_t i = 1; i + 1 < rows.size(); ++i)
-        test::wait(showroom().payInstallment(rows[i].id, id, 1000));
-    ASSERT_DOUBLE_EQ(rows.back().amount, 42.30);
-    EXPECT_NEAR(test::wait(showroom().payInstallment(rows.back().id, id, 42.296)), 42.296, 1e-9);
-    SaleDetailController detail;
-    detail.setSaleId(id);
-    ASSERT_TRUE(test::spinUntil([&] { return detail.found() && detail.schedule().size() == 12; }));
-    EXPECT_TRUE(detail.schedule().at(11).toMap().value(u"settled"_s).toBool()) << "nothing left to pay on it";
-    EXPECT_NEAR(sale(id).totalDue, 0.004, 1e-9) << "the due is kept to four places";
-    EXPECT_EQ(sale(id).status, u"completed"_s);
-    EXPECT_EQ(payloadOf(outbox(u"ShowroomSale"_s).back()).value(u"status"_s).toString(), u"completed"_s);
-
-    ShowroomHubController hub;
-    ASSERT_TRUE(test::spinUntil([&] { return !hub.loading() && hub.count() == 1; }));
-    const struct {
-        double due;
-        bool owes;
-    } cases[] = {{0.004, false}, {0.1 + 0.2 - 0.3, false}, {0, false}, {0.005, true}, {466, true}};
-    for (const auto& k : cases) {
-        test::wait(database->run([&](DbConnection& db) { db.execute(u"UPDATE showroom_sales SET total_due = ?"_s, {k.due}); }));
-        ASSERT_TRUE(test::spinUntil([&] { return hub.row(0).value(u"totalDue"_s).toDouble() == k.due; })) << k.due;
-        EXPECT_EQ(hub.row(0).value(u"owes"_s).toBool(), k.owes) << k.due;
-    }
-}
-
 // The new bike sale page, drawn in a window of the program's size.
 struct SaleFormPage {
     std::unique_ptr<QQmlEngine> engine = test::makeEngine();

@@ -111,11 +111,6 @@ bool layShowroomCollectedElsewhere(DbConnection& c, const ShowroomSale& sale, co
 
 } // namespace
 
-bool showroomOwes(double due)
-{
-    return Rounding::halfUp(Rounding::finiteOr0(due)) > 0;
-}
-
 ShowroomRepository ShowroomRepository::forCurrentDatabase()
 {
     return ShowroomRepository(databaseProvider());
@@ -234,10 +229,8 @@ double ShowroomRepository::payInstallment(DbConnection& c, qint64 instalmentId, 
             {paid, paid >= row->amount ? u"paid"_s : u"partial"_s, Platform::clock().nowSecs(), instalmentId});
         const double collected = showroomRound4(sale->totalCollected + applied);
         const double due = showroomRound4(std::max(sale->totalPayable - collected, 0.0));
-        // Completed once nothing shows owed: a rest under half a paisa is no instalment
-        // the detail offers to pay, so "active" would stay for ever.
         t.execute(u"UPDATE showroom_sales SET total_collected = ?, total_due = ?, status = ? WHERE id = ?"_s,
-            {collected, due, showroomOwes(due) ? u"active"_s : u"completed"_s, saleId});
+            {collected, due, due > 0 ? u"active"_s : u"completed"_s, saleId});
         const ShowroomSale updated = t.selectOne(ShowroomSalesTable(), u"WHERE id = ?"_s, {saleId});
         // The totals travel with the payment: without them the server keeps its older
         // figures and the next pull writes them back over this payment.

@@ -25,10 +25,6 @@ struct EmiPlan {
     bool operator==(const EmiPlan&) const = default;
 };
 
-// Whether a sale's due is still owed: above 0 as it shows, at the paisa. A rest under
-// half a paisa (a payment typed to the tenth of a paisa, the dust of a sum) is paid off.
-bool showroomOwes(double due);
-
 // A sale as the hub lists it: the columns its table shows, without the terms, dates,
 // notes and sync columns a whole `ShowroomSale` decodes (a tenth of them are shown).
 struct ShowroomHubLine {

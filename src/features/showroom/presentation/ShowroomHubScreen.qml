@@ -144,13 +144,13 @@ Page {
                             horizontalAlignment: column >= 3 ? Text.AlignRight : Text.AlignLeft
                             elide: Text.ElideRight
                             font.pixelSize: AppTheme.tableDataTextSize
-                            font.bold: column === 4 && s.owes === true
+                            font.bold: column === 4 && s.totalDue > 0
                             text: column === 1 ? (s.saleNumber || "")
                                 : column === 2 ? (s.paymentType === "cash" ? qsTr("auto.cash") : I18n.fill(qsTr("auto.installment_duration_months"), { months: Fmt.count(s.months || 0) }))
                                 : column === 3 ? Fmt.money(s.totalPayable || 0)
-                                : column === 4 ? (s.owes ? Fmt.money(s.totalDue) : qsTr("auto.paid_off")) : ""
+                                : column === 4 ? (s.totalDue > 0 ? Fmt.money(s.totalDue) : qsTr("auto.paid_off")) : ""
                             color: column === 1 ? AppColors.mutedForeground
-                                : column === 4 ? (s.owes ? AppColors.destructive : AppColors.success) : AppColors.foreground
+                                : column === 4 ? (s.totalDue > 0 ? AppColors.destructive : AppColors.success) : AppColors.foreground
                         }
                         StatusBadge {
                             visible: column === 5

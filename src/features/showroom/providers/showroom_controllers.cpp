@@ -51,7 +51,7 @@ QVariantMap showroomHubRow(const ShowroomHubLine& s)
 {
     return {{u"id"_s, s.id}, {u"bikeName"_s, s.bikeName}, {u"saleNumber"_s, s.saleNumber},
         {u"paymentType"_s, s.paymentType}, {u"months"_s, s.durationMonths}, {u"totalPayable"_s, s.totalPayable},
-        {u"totalDue"_s, s.totalDue}, {u"owes"_s, showroomOwes(s.totalDue)}, {u"status"_s, s.status}};
+        {u"totalDue"_s, s.totalDue}, {u"status"_s, s.status}};
 }
 
 // A sale the engine refused is worded by the engine; any other failure as every write's.
