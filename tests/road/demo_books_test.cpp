@@ -399,37 +399,6 @@ TEST_F(DemoBooks, ACountedStockStaysOnTheProductsPageAndThroughAnEdit)
     EXPECT_EQ(money(get("/inventory/products/prd-10").toObject().value(u"currentStock"_s)), 7);
 }
 
-// A goods received note's VAT is input VAT, as a bill's is: the seeded note GRN-NB-5301
-// (10 at 100 with 15 % VAT, 24 at 55.50 and 6 at 420 without) puts 150 on the VAT
-// account and only the goods' 4,852 into Inventory; and a return of part of its VAT
-// line (4 at 100, 460 with its VAT) takes 60 back off the VAT account and 400 out of
-// Inventory, so the VAT account is left holding the input VAT of what was kept.
-TEST_F(DemoBooks, AGoodsReceivedNotesVatIsInputVatAndGoesBackWithAReturn)
-{
-    const auto moves = [&](const QString& number) {
-        std::map<QString, double> by;
-        for (const auto& e : sync.journal())
-            if (e.number == number)
-                for (const auto& l : e.lines)
-                    by[l.code] += l.debit - l.credit;
-        return by;
-    };
-    auto note = moves(u"GRN-NB-5301"_s);
-    EXPECT_NEAR(note[u"2200"_s], 150, 0.005) << "the note's VAT is not on the VAT account";
-    EXPECT_NEAR(note[u"1300"_s], 1000 + 24 * 55.5 + 6 * 420, 0.005) << "the note's VAT went into Inventory";
-    EXPECT_NEAR(note[u"2100"_s] + note[u"1300"_s] + note[u"2200"_s], 0, 0.005);
-
-    const QJsonObject back{{u"originalGrnId"_s, u"grn-r1"_s}, {u"contactId"_s, u"sup-2"_s},
-        {u"items"_s, QJsonArray{QJsonObject{{u"productId"_s, u"prd-2"_s}, {u"quantity"_s, 4}, {u"unitCost"_s, 100}, {u"vatRate"_s, 15}}}}};
-    const auto r = client.Post("/api/purchasing/returns", QJsonDocument(back).toJson().toStdString(), "application/json");
-    ASSERT_TRUE(r && r->status == 201) << (r ? r->body : std::string());
-    const QString number = QJsonDocument::fromJson(QByteArray::fromStdString(r->body)).object().value(u"data"_s).toObject().value(u"grnNumber"_s).toString();
-    auto returned = moves(number);
-    EXPECT_NEAR(returned[u"2200"_s], -60, 0.005) << "the returned goods' VAT stayed on the VAT account";
-    EXPECT_NEAR(returned[u"1300"_s], -400, 0.005);
-    EXPECT_NEAR(returned[u"2100"_s], 460, 0.005);
-}
-
 // A sale's cost is booked at the product's cost price as of the sale: an edit of the price
 // afterwards leaves the cost of sales of every past sale where it was, in the books and on
 // the product profit report alike, and only a sale after the edit is at the new price.

@@ -7,12 +7,12 @@
 //     VAT, VAT payable; what was paid at the counter (the paid amount that no payment
 //     record carries) straight to cash or bank; the cost of its products' lines from
 //     inventory to the cost of goods sold, at their cost prices as of the sale;
-//   - a purchase invoice (bill) and a goods received note: inventory and VAT (input VAT
-//     lowers what is payable) against the supplier's payable, what was paid with it;
+//   - a purchase invoice (bill): inventory and VAT (input VAT lowers what is payable)
+//     against the supplier's payable, what was paid with it; a goods received note: its
+//     total into inventory against the payable (the VAT return reads bills only);
 //   - a payment: money against the party's receivable, or the payable for a payment out;
 //   - a sales return: sales and VAT back, refunded in cash or set off the receivable, the
-//     goods back into inventory at cost; a purchase return: payable against inventory
-//     and the returned goods' input VAT;
+//     goods back into inventory at cost; a purchase return: payable against inventory;
 //   - an expense: its head against the account it was paid from;
 //   - a bank account's opening balance (against capital) and its movements (against cash
 //     unless a movement names its other account), on the account's own ledger account;
@@ -141,22 +141,6 @@ bool isLive(const QJsonObject& doc)
 bool isVoided(const QJsonObject& doc)
 {
     return doc.value(u"status"_s).toString() == u"voided"_s;
-}
-
-// The VAT of a goods received note or a purchase return: what the document states, else
-// what its lines' rates put on their costs (the note's and the return's totals hold it).
-double linesVat(const QJsonObject& doc)
-{
-    for (const QString& key : {u"taxAmount"_s, u"vatAmount"_s})
-        if (doc.contains(key))
-            return bookRound(std::abs(numberOf(doc.value(key))));
-    double vat = 0;
-    for (const QJsonValue& v : doc.value(u"items"_s).toArray()) {
-        const QJsonObject l = v.toObject();
-        const double quantity = numberOf(l.contains(u"quantityReceived"_s) ? l.value(u"quantityReceived"_s) : l.value(u"quantity"_s));
-        vat += quantity * numberOf(l.value(u"unitCost"_s)) * numberOf(l.value(u"vatRate"_s)) / 100;
-    }
-    return bookRound(vat);
 }
 
 } // namespace
@@ -408,21 +392,16 @@ std::vector<SyncStandIn::BookEntry> SyncStandIn::bookEntries(const BookChart& ch
         } else if (rec.collection == "/purchasing/grn" && isLive(d)) {
             const double total = numberOf(d.value(u"totalAmount"_s));
             const double paid = numberOf(d.value(u"paidAmount"_s));
-            const double vat = linesVat(d);
             head(e, d.value(u"receivedDate"_s), d.value(u"grnNumber"_s).toString(), d.value(u"contactId"_s), u"purchase"_s,
                 u"Goods received "_s + d.value(u"grnNumber"_s).toString());
-            // The VAT paid on the goods is input VAT, as on a bill: it lowers the VAT owed
-            // and is no part of what the goods cost.
-            e.lines = {{chart.role("inventory"), total - vat, 0}, {chart.role("tax"), vat, 0}, {chart.role("payable"), 0, total, true},
+            e.lines = {{chart.role("inventory"), total, 0}, {chart.role("payable"), 0, total, true},
                 {chart.role("payable"), paid, 0, true}, {chart.role("bank"), 0, paid}};
             post(e, isVoided(d));
         } else if (rec.collection == "/purchasing/returns") {
             const double total = std::abs(numberOf(d.value(u"totalAmount"_s)));
-            const double vat = linesVat(d);
             head(e, d.value(u"receivedDate"_s), d.value(u"grnNumber"_s).toString(), d.value(u"contactId"_s),
                 u"purchase_return"_s, u"Purchase return "_s + d.value(u"grnNumber"_s).toString());
-            // The input VAT of the goods sent back goes back with them.
-            e.lines = {{chart.role("payable"), total, 0, true}, {chart.role("inventory"), 0, total - vat}, {chart.role("tax"), 0, vat}};
+            e.lines = {{chart.role("payable"), total, 0, true}, {chart.role("inventory"), 0, total}};
             post(e, false);
         } else if (rec.collection == "/pos/return") {
             const QJsonArray items = d.value(u"items"_s).toArray();
