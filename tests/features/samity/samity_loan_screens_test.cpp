@@ -419,9 +419,6 @@ TEST_F(SamityLoanScreens, TheServersDecisionsComeHomeWithTheirSchedule)
     EXPECT_GT(list.total(), 0);
 }
 
-// The detail's rows: terms without a zero charge or grace, the rate as typed with its
-// period, an unpaid instalment past its day marked (a grace one never), the paid part,
-// and the schedule's note by status.
 // A disbursement whose session ends while it is made sure of in the file (a sign-out,
 // another sign-in, a switch) never goes under the next session's token, and is no
 // disbursement in doubt: the next one in the loan's own session goes with its own date.
@@ -446,6 +443,9 @@ TEST_F(SamityLoanScreens, ADisbursementWhoseSessionEndsBeforeItGoesIsNotSentNorH
     EXPECT_FALSE(MoneyWrites::inDoubt(SamityLoanActionApi::disburseKey(remote)));
 }
 
+// The detail's rows: terms without a zero charge or grace, the rate as typed with its
+// period, an unpaid instalment past its day marked (a grace one never), the paid part,
+// and the schedule's note by status.
 TEST_F(SamityLoanScreens, TheDetailShowsTermsScheduleAndCollections)
 {
     platform->clock->set(QDateTime(QDate(2026, 3, 10), QTime(12, 0)));

@@ -292,7 +292,8 @@ QCoro::Task<MoneyAttempt> ProductOnlineRepository::adjustVariantStock(QString pr
     // "Add 5" done twice is 10: the change carries a request id, and while an earlier one
     // is in doubt that one goes again as it went.
     // It goes once the request is kept in the file: a session ended meanwhile sends
-    // nothing under the next session's token, and the change stays held for its own.
+    // nothing under the next session's token: a change never sent is dropped, one held
+    // from before stays in doubt for its own company.
     ApiClient* client = m_client;
     const SessionTicket session;
     const auto outcome = co_await MoneyWrites::send<ApiResponse>(variantStockKey(productId, variantId),

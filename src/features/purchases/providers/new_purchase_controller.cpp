@@ -567,7 +567,8 @@ QCoro::Task<void> NewPurchaseController::send(QPointer<NewPurchaseController> gu
         const QJsonObject now = PurchaseOnlineRepository::purchaseBody(request);
         // The request is made sure of in the file before it goes: a session ended
         // meanwhile (a sign-out, another sign-in, a switch) sends nothing under the next
-        // session's token, and the purchase stays held for its own company.
+        // session's token: a purchase never sent is dropped, one held from before stays
+        // in doubt for its own company.
         const MoneyOutcome<PurchaseModel> outcome
             = co_await MoneyWrites::send<PurchaseModel>(PurchaseCartNotifier::saleKey(), now, [session](QJsonObject body) {
                   session.check();

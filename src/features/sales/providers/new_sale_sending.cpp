@@ -256,8 +256,8 @@ QCoro::Task<void> NewSaleController::send(
             } else {
                 const QJsonObject body = InvoiceOnlineRepository::quickSaleBody(request, true);
                 // As the held sale's retry: the request is made sure of in the file before
-                // it goes, and a session ended meanwhile sends nothing (the sale stays held
-                // for its own company).
+                // it goes, and a session ended meanwhile sends nothing (a sale never sent
+                // is dropped; one held from before stays in doubt for its own company).
                 const MoneyOutcome<QString> outcome
                     = co_await MoneyWrites::send<QString>(saleKey(), body, [repo, sameSession](QJsonObject sent) {
                           if (!sameSession())
