@@ -18,6 +18,7 @@
 #include "core/database/database_provider.h"
 #include "features/auth/providers/login_controller.h"
 #include "features/auth/providers/onboarding_gate.h"
+#include "features/team/providers/company_switch_controller.h"
 #include "support/qml_harness.h"
 #include "support/view_checks.h"
 
@@ -25,6 +26,9 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlExpression>
+#include <QPointer>
 #include <functional>
 #include <QImage>
 #include <QQmlEngine>
@@ -594,6 +598,55 @@ TEST_F(SessionScreens, APageOpenedOverAnotherHasItsWayBack)
     ASSERT_EQ(stack->property("depth").toInt(), 2);
     settle(900);
     EXPECT_FALSE(bar->isVisible()) << "the search shows its own arrow";
+}
+
+} // namespace session_screens_test
+
+namespace session_screens_test {
+
+// A company switch reached over a page of the last session (the dashboard, then the
+// search, then the switch screen) leaves no page of it in the shell's stack: the root
+// is built anew, so nothing filled in for the last company can save into the next.
+TEST_F(SessionScreens, ACompanySwitchBuildsTheRootPageAnew)
+{
+    run(AuthService::login(u"karim@shop.com"_s, u"secret123"_s));
+    ASSERT_TRUE(TokenStore::isLoggedIn());
+    ASSERT_TRUE(openRoot());
+    waitFor([&] { return !itemsOfType(m_window.get(), "DesktopShell").isEmpty(); });
+    const QList<QObject*> shells = itemsOfType(m_window.get(), "DesktopShell");
+    ASSERT_EQ(shells.size(), 1);
+    QObject* shell = shells.constFirst();
+    QQuickItem* stack = nullptr;
+    for (QObject* o : itemsOfType(shell, "QQuickStackView"))
+        stack = qobject_cast<QQuickItem*>(o);
+    ASSERT_TRUE(stack);
+    settle(800);
+    ASSERT_EQ(stack->property("depth").toInt(), 1);
+    const QPointer<QObject> oldRoot = stack->property("currentItem").value<QObject*>();
+    ASSERT_TRUE(oldRoot);
+
+    QMetaObject::invokeMethod(shell, "openSearch");
+    waitFor([&] { return stack->property("depth").toInt() == 2; }, 5000);
+    QQmlExpression push(qmlContext(stack), stack,
+        u"content.push(AppMenu.resolveType(\"CompanySwitchScreen\", \"\", \"\", {}).url, {})"_s);
+    push.evaluate();
+    ASSERT_FALSE(push.hasError()) << push.error().toString().toStdString();
+    waitFor([&] { return stack->property("depth").toInt() == 3; }, 5000);
+    ASSERT_EQ(stack->property("depth").toInt(), 3);
+    const auto switchers = objectsOf<CompanySwitchController>(m_window.get());
+    ASSERT_EQ(switchers.size(), 1);
+
+    // The switch itself is the team tests'; here only its outcome reaches the page.
+    QMetaObject::invokeMethod(switchers.constFirst(), "switched", Q_ARG(QString, u"Switched"_s));
+    waitFor([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return !oldRoot;
+    }, 5000);
+    EXPECT_EQ(stack->property("depth").toInt(), 1);
+    QObject* root = stack->property("currentItem").value<QObject*>();
+    ASSERT_TRUE(root);
+    EXPECT_NE(root, oldRoot.data()) << "the last session's root page is still the root";
+    EXPECT_FALSE(oldRoot) << "the last session's root page is still alive";
 }
 
 } // namespace session_screens_test

@@ -381,6 +381,9 @@ Page {
 
             StackView {
                 id: content
+                // The sidebar's current entry built anew as the only page: after a
+                // company switch no page made for the last session may stay below.
+                function showRootAnew() { ctl.select(ctl.selectedId) }
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 clip: true

@@ -21,8 +21,13 @@ Page {
             passwordDialog.open()
         }
         onSwitched: text => {
-            if (page.StackView.view)
-                page.StackView.view.pop(null)
+            const view = page.StackView.view
+            // Every page below, the root too, was built for the last company: the
+            // shell's stack gets a fresh root, so none of them can save into the next.
+            if (view && typeof view.showRootAnew === "function")
+                view.showRootAnew()
+            else if (view)
+                view.pop(null)
             Snacks.show(text, "success")
         }
     }
