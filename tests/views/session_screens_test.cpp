@@ -129,6 +129,21 @@ protected:
                 return g;
         return nullptr;
     }
+    // Karim signed in and the shell open: the shell and its content stack, or nulls.
+    std::pair<QObject*, QQuickItem*> signedInShell()
+    {
+        run(AuthService::login(u"karim@shop.com"_s, u"secret123"_s));
+        if (!TokenStore::isLoggedIn() || !openRoot())
+            return {};
+        waitFor([&] { return !itemsOfType(m_window.get(), "DesktopShell").isEmpty(); });
+        const QList<QObject*> shells = itemsOfType(m_window.get(), "DesktopShell");
+        if (shells.size() != 1)
+            return {};
+        QQuickItem* stack = nullptr;
+        for (QObject* o : itemsOfType(shells.constFirst(), "QQuickStackView"))
+            stack = qobject_cast<QQuickItem*>(o);
+        return {shells.constFirst(), stack};
+    }
     // Waits for the event a check needs; generous, since a loaded machine draws late and
     // an event that comes returns at once.
     void waitFor(const std::function<bool()>& done, int ms = 20000)
@@ -564,20 +579,11 @@ namespace session_screens_test {
 // bottom of the stack has none.
 TEST_F(SessionScreens, APageOpenedOverAnotherHasItsWayBack)
 {
-    run(AuthService::login(u"karim@shop.com"_s, u"secret123"_s));
-    ASSERT_TRUE(TokenStore::isLoggedIn());
-    ASSERT_TRUE(openRoot());
-    waitFor([&] { return !itemsOfType(m_window.get(), "DesktopShell").isEmpty(); });
-    const QList<QObject*> shells = itemsOfType(m_window.get(), "DesktopShell");
-    ASSERT_EQ(shells.size(), 1);
-    QObject* shell = shells.constFirst();
+    const auto [shell, stack] = signedInShell();
+    ASSERT_TRUE(shell && stack);
     QQuickItem* bar = shell->findChild<QQuickItem*>(u"shellBackBar"_s);
     QQuickItem* back = shell->findChild<QQuickItem*>(u"shellBack"_s);
     ASSERT_TRUE(bar && back);
-    QQuickItem* stack = nullptr;
-    for (QObject* o : itemsOfType(shell, "QQuickStackView"))
-        stack = qobject_cast<QQuickItem*>(o);
-    ASSERT_TRUE(stack);
     settle(800);
     EXPECT_EQ(stack->property("depth").toInt(), 1);
     EXPECT_FALSE(bar->isVisible()) << "nothing below the dashboard";
@@ -609,17 +615,8 @@ namespace session_screens_test {
 // is built anew, so nothing filled in for the last company can save into the next.
 TEST_F(SessionScreens, ACompanySwitchBuildsTheRootPageAnew)
 {
-    run(AuthService::login(u"karim@shop.com"_s, u"secret123"_s));
-    ASSERT_TRUE(TokenStore::isLoggedIn());
-    ASSERT_TRUE(openRoot());
-    waitFor([&] { return !itemsOfType(m_window.get(), "DesktopShell").isEmpty(); });
-    const QList<QObject*> shells = itemsOfType(m_window.get(), "DesktopShell");
-    ASSERT_EQ(shells.size(), 1);
-    QObject* shell = shells.constFirst();
-    QQuickItem* stack = nullptr;
-    for (QObject* o : itemsOfType(shell, "QQuickStackView"))
-        stack = qobject_cast<QQuickItem*>(o);
-    ASSERT_TRUE(stack);
+    const auto [shell, stack] = signedInShell();
+    ASSERT_TRUE(shell && stack);
     settle(800);
     ASSERT_EQ(stack->property("depth").toInt(), 1);
     const QPointer<QObject> oldRoot = stack->property("currentItem").value<QObject*>();
