@@ -113,7 +113,7 @@ bool writeCupsFile(const QString& path, const QString& text)
 }
 } // namespace
 
-PrivateCupsScheduler::PrivateCupsScheduler()
+PrivateCupsScheduler::PrivateCupsScheduler(int firstPort)
 {
     const QString cupsd = findCupsd();
     if (cupsd.isEmpty()) {
@@ -135,37 +135,73 @@ PrivateCupsScheduler::PrivateCupsScheduler()
     QFile::setPermissions(root, open);
     for (const QString& d : dirs)
         QFile::setPermissions(root + u'/' + d, open);
-    m_port = freeLoopbackPort();
-    const QString conf = u"Listen 127.0.0.1:%1\nLogLevel warn\nWebInterface No\nBrowsing No\nDefaultAuthType None\n"
-                         "MaxJobs 0\nPreserveJobHistory Yes\n"
-                         "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                         "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n"_s.arg(m_port);
-    const QString files = u"ServerRoot %1\nRequestRoot %1/spool\nTempDir %1/tmp\nCacheDir %1/cache\nStateDir %1/state\n"
-                          "ErrorLog %1/log/error_log\nAccessLog %1/log/access_log\nPageLog %1/log/page_log\n"
-                          "Printcap %1/printcap\n"_s.arg(root);
-    if (!writeCupsFile(root + u"/cupsd.conf"_s, conf) || !writeCupsFile(root + u"/cups-files.conf"_s, files)) {
-        m_skipReason = u"cannot write the scheduler's configuration"_s;
-        return;
+    // The port is free when it is chosen, not when cupsd binds it: another program (a
+    // second test run beside this one) can take it in between. cupsd then stops, or the
+    // probe reaches the other program; either way the next attempt takes another port.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(2000);
+        }
+        m_port = attempt == 0 && firstPort > 0 ? firstPort : freeLoopbackPort();
+        const QString conf = u"Listen 127.0.0.1:%1\nLogLevel warn\nWebInterface No\nBrowsing No\nDefaultAuthType None\n"
+                             "MaxJobs 0\nPreserveJobHistory Yes\n"
+                             "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                             "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n"_s.arg(m_port);
+        const QString files = u"ServerRoot %1\nRequestRoot %1/spool\nTempDir %1/tmp\nCacheDir %1/cache\nStateDir %1/state\n"
+                              "ErrorLog %1/log/error_log\nAccessLog %1/log/access_log\nPageLog %1/log/page_log\n"
+                              "Printcap %1/printcap\n"_s.arg(root);
+        if (!writeCupsFile(root + u"/cupsd.conf"_s, conf) || !writeCupsFile(root + u"/cups-files.conf"_s, files)) {
+            m_skipReason = u"cannot write the scheduler's configuration"_s;
+            return;
+        }
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start(cupsd, {u"-f"_s, u"-c"_s, root + u"/cupsd.conf"_s, u"-s"_s, root + u"/cups-files.conf"_s});
+        if (!m_process.waitForStarted(5000)) {
+            m_skipReason = u"cupsd did not start: "_s + m_process.errorString();
+            return;
+        }
+        switch (awaitOwnScheduler()) {
+        case Answer::ours:
+            m_skipReason.clear();
+            return;
+        case Answer::portTaken:
+            continue;
+        case Answer::none:
+            return;
+        }
     }
-    m_process.setProcessChannelMode(QProcess::MergedChannels);
-    m_process.start(cupsd, {u"-f"_s, u"-c"_s, root + u"/cupsd.conf"_s, u"-s"_s, root + u"/cups-files.conf"_s});
-    if (!m_process.waitForStarted(5000)) {
-        m_skipReason = u"cupsd did not start: "_s + m_process.errorString();
-        return;
-    }
+}
+
+// Waits until the scheduler answers on its port as CUPS. A listener that answers as
+// something else, or a scheduler that stopped because its port was in use, means the
+// port was taken before cupsd bound it.
+PrivateCupsScheduler::Answer PrivateCupsScheduler::awaitOwnScheduler()
+{
     QDeadlineTimer deadline(15000);
     while (!deadline.hasExpired()) {
         if (m_process.state() != QProcess::Running) {
-            m_skipReason = u"cupsd cannot run here: "_s + QString::fromLocal8Bit(m_process.readAll()).trimmed() + u' ' + logTail();
-            return;
+            const QString said = QString::fromLocal8Bit(m_process.readAll()).trimmed() + u' ' + logTail();
+            m_skipReason = u"cupsd cannot run here: "_s + said;
+            return said.contains(u"Address already in use"_s) ? Answer::portTaken : Answer::none;
         }
         QTcpSocket probe;
         probe.connectToHost(QHostAddress::LocalHost, quint16(m_port));
-        if (probe.waitForConnected(200))
-            return;
+        if (probe.waitForConnected(200)) {
+            probe.write("OPTIONS * HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+            QByteArray head;
+            QDeadlineTimer answer(3000);
+            while (!head.contains("\r\n\r\n") && !answer.hasExpired() && probe.waitForReadyRead(int(answer.remainingTime())))
+                head += probe.readAll();
+            if (head.toLower().contains("server: cups"))
+                return Answer::ours;
+            m_skipReason = u"another program answered on the scheduler's port"_s;
+            return Answer::portTaken;
+        }
         QThread::msleep(100);
     }
     m_skipReason = u"cupsd did not answer on its port: "_s + logTail();
+    return Answer::none;
 }
 
 PrivateCupsScheduler::~PrivateCupsScheduler()

@@ -39,7 +39,8 @@ private:
 // or will not start here, `skipReason` says why.
 class PrivateCupsScheduler {
 public:
-    PrivateCupsScheduler();
+    // `firstPort`: the port the first attempt takes (tests of a taken port), else a free one.
+    explicit PrivateCupsScheduler(int firstPort = 0);
     ~PrivateCupsScheduler();
     bool running() const { return m_skipReason.isEmpty(); }
     QString skipReason() const { return m_skipReason; }
@@ -55,6 +56,9 @@ public:
     QString logTail() const;
 
 private:
+    enum class Answer { ours, portTaken, none };
+    Answer awaitOwnScheduler();
+
     QTemporaryDir m_dir;
     QProcess m_process;
     int m_port = 0;

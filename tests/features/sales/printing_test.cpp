@@ -530,6 +530,23 @@ TEST(InvoicePdf, OneLanguageEachWithPaidAndDueAndTextThatReadsBack)
 
 // ---- thermal printers -------------------------------------------------------------------
 
+// A port taken between its choice and cupsd's start (a second test run beside this one)
+// is left for another: the scheduler in use is the private cupsd, never the program that
+// took the port.
+TEST(CupsScheduler, APortTakenBeforeCupsdBindsItIsLeftForAnother)
+{
+    QTcpServer stranger;
+    ASSERT_TRUE(stranger.listen(QHostAddress::LocalHost, 0));
+    PrivateCupsScheduler cups(stranger.serverPort());
+    if (!cups.running() && cups.skipReason().startsWith(u"cupsd is not installed"_s))
+        GTEST_SKIP() << cups.skipReason().toStdString();
+    ASSERT_TRUE(cups.running()) << cups.skipReason().toStdString();
+    EXPECT_NE(cups.server().toStdString(), u"127.0.0.1:%1"_s.arg(stranger.serverPort()).toStdString())
+        << "the scheduler is the program on the taken port";
+    LoopbackPrinter printer;
+    EXPECT_EQ(cups.addRawQueue(u"receipt_raw"_s, u"socket://127.0.0.1:%1"_s.arg(printer.port())), QString());
+}
+
 class CupsPrinting : public ::testing::Test {
 protected:
     void SetUp() override
