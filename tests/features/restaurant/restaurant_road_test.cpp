@@ -16,6 +16,7 @@
 
 #include <QSignalSpy>
 #include "support/demo_company.h"
+#include "support/worker_gate.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -648,6 +649,38 @@ TEST_F(RestaurantRoadTest, ASettlementOutlivingItsSessionTouchesNoOrderAfterIt)
     EXPECT_TRUE(result.isSettled());
     expectOneSettlementSentTwiceAlike(settlePath, order);
     EXPECT_EQ(value(u"SELECT status FROM restaurant_tables WHERE id = ?"_s, {table}).toString(), u"free"_s);
+}
+
+// A new settlement whose session ends while its id is made sure of in the file is not
+// sent and not held: the order's next settle in its own session goes with the tender
+// given then (and is checked for unsent changes again), not with the one that never went.
+TEST_F(RestaurantRoadTest, ANewSettlementWhoseSessionEndsBeforeItGoesIsNotHeld)
+{
+    const auto [order, remote, quote, settlePath] = sheetOrder(u"Dal"_s, 60);
+    const QString key = RestaurantRepository::settleKey(remote);
+    ASSERT_FALSE(MoneyWrites::inDoubt(key));
+
+    // The worker runs the order's read, then an empty job queued behind it. The gate goes
+    // on when that one answers: after the check for unsent changes the read's answer
+    // queued, ahead of the wait that keeps the settlement's id.
+    auto settling = repo().settleOrder(order, cash(60), settleApi());
+    WorkerGate gate(database, database->run([](DbConnection&) { }));
+    ASSERT_TRUE(spinUntil([&] { return MoneyWrites::held(key).has_value(); }))
+        << "the settlement has begun and waits for the file";
+    ScopeTicket::endSession();
+    gate.open();
+    EXPECT_THROW(wait(std::move(settling)), ScopeEnded);
+    EXPECT_TRUE(bodiesTo(settlePath).empty());
+    EXPECT_FALSE(MoneyWrites::inDoubt(key));
+    EXPECT_FALSE(MoneyWrites::held(key).has_value());
+
+    const SettleResult result = wait(repo().settleOrder(order, cash(100), settleApi()));
+    EXPECT_TRUE(result.isSettled());
+    const std::vector<QJsonObject> bodies = bodiesTo(settlePath);
+    ASSERT_EQ(bodies.size(), 1u);
+    EXPECT_EQ(bodies[0].value(u"payments"_s).toArray(),
+        (QJsonArray{QJsonObject{{u"method"_s, u"cash"_s}, {u"amount"_s, 100}}}));
+    EXPECT_EQ(value(u"SELECT status FROM restaurant_orders WHERE id = ?"_s, {order}).toString(), u"billed"_s);
 }
 
 TEST_F(RestaurantRoadTest, ASettlementWhoseLocalUpdateFailedIsRetriedAndAppliedOnce)

@@ -477,11 +477,16 @@ QCoro::Task<SettleResult> RestaurantRepository::settleOrder(
     // Held until the local order is updated as well: a lost answer, or a local write
     // that failed after the server settled, is sent again with the same id and body.
     const MoneyAttempt attempt = MoneyWrites::begin(settleKey(remoteId), request.toJson());
+    co_await MoneyWrites::untilKept();
+    // The wait for the worker may outlast the session: nothing goes under the next. A
+    // settlement never sent is dropped (the order's next settle is a new one); one held
+    // from before stays in doubt for its own session.
+    if (!session) {
+        MoneyWrites::failed(attempt, nullptr);
+        throw ScopeEnded();
+    }
     SettleResult result;
     try {
-        co_await MoneyWrites::untilKept();
-        // The wait for the worker may outlast the session: nothing goes under the next.
-        session.check();
         QCoro::Task<SettleResult> call = api->settle(remoteId, attempt.body);
         result = co_await std::move(call);
     } catch (...) {
