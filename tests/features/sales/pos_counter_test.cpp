@@ -36,6 +36,7 @@
 #include "support/scoped_time_zone.h"
 #include "support/pdf_readback.h"
 #include "support/test_paths.h"
+#include "support/worker_gate.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
 #include "core/utils/fmt.h"
@@ -669,6 +670,43 @@ TEST_F(PosTest, ASaleWhoseSessionEndsBeforeItGoesIsNotSentAndLeavesTheCartFree)
     EXPECT_EQ(sales()[0].json().object().value(u"payments"_s).toArray().at(0).toObject().value(u"method"_s).toString(),
         u"card"_s);
     EXPECT_EQ(cart.itemCount(), 0);
+}
+
+// The same on the counter's Pay: the sale never went, so the counter says nothing of it
+// (no "Error: ..." under the next session) and takes the next Pay. Pay reads the cart's
+// stock for its expiry first; the gate goes on the worker behind that read, so the sale
+// waits at it for the file when the session ends.
+TEST_F(PosTest, ThePayWhoseSessionEndsBeforeTheSaleGoesSaysNothing)
+{
+    productRow(u"Tea"_s, 120, u"prd-1"_s);
+    FastBillingController ctl;
+    ASSERT_TRUE(spinUntil([&] { return ctl.productsReady() && ctl.grid()->rowCount() == 1; }));
+    ctl.addProduct(ctl.grid()->data(ctl.grid()->index(0), CounterProductGrid::LocalIdRole).toLongLong());
+    QStringList told;
+    QObject::connect(&ctl, &FormController::notice, [&](const QString& text, const QString&) { told << text; });
+    QList<QVariantMap> completed;
+    QObject::connect(&ctl, &FastBillingController::saleCompleted, [&](const QVariantMap& m) { completed << m; });
+
+    auto paying = ctl.payNow({{{u"cash"_s, 120}}, false});
+    {
+        WorkerGate gate(database);
+        ASSERT_TRUE(spinUntil([] { return MoneyWrites::held(CartNotifier::saleKey()).has_value(); }));
+        ScopeTicket::endSession();
+    }
+    EXPECT_NO_THROW(wait(std::move(paying)));
+    EXPECT_TRUE(told.isEmpty()) << told.join(u" | "_s).toStdString();
+    EXPECT_TRUE(ctl.errorText().isEmpty()) << ctl.errorText().toStdString();
+    EXPECT_FALSE(ctl.busy());
+    EXPECT_TRUE(sales().empty());
+    EXPECT_FALSE(ctl.saleInDoubt());
+    EXPECT_TRUE(completed.isEmpty());
+    EXPECT_EQ(cartProvider().itemCount(), 1);
+
+    wait(ctl.payNow({{{u"card"_s, 120}}, false}));
+    EXPECT_EQ(completed.size(), 1);
+    ASSERT_EQ(sales().size(), 1u);
+    EXPECT_EQ(sales()[0].json().object().value(u"payments"_s).toArray().at(0).toObject().value(u"method"_s).toString(),
+        u"card"_s);
 }
 
 TEST_F(PosTest, EveryChangeOfTheCartStartsANewRevisionAndNothingElseDoes)

@@ -11,6 +11,10 @@
 #include "features/manufacturing/providers/manufacturing_hub_controller.h"
 #include "features/service/data/service_repository.h"
 #include "features/service/providers/service_hub_controller.h"
+#include "core/ui/snack_bus.h"
+#include "features/accounting/providers/payment_form_controller.h"
+#include "features/electronics/providers/electronics_collect_controller.h"
+#include "features/sales/providers/delivery_notes_controller.h"
 
 #include "support/language_scope.h"
 
@@ -556,6 +560,91 @@ TEST_F(TradeOnlineTest, OrdersCompleteOnlyWithTheRightAndFailuresAreWorded)
     standIn.withTrade([](SyncStandIn::TradeBook& t) {
         EXPECT_EQ(t.mfgOrders.at(0).toObject().value(u"status"_s).toString(), u"completed"_s);
     });
+}
+
+// A money write whose session ends while it is made sure of in the file (a sign-out,
+// another sign-in, a switch of company) never went: the page still open says nothing of
+// it (no error, no notice, no "Failed: ..."), gives false and is free again, as any
+// other write of a session that ended. Each press reaches the shared write before it
+// waits for anything, so the session ends right after it, in that wait.
+TEST_F(TradeOnlineTest, AMoneyWriteWhoseSessionEndedBeforeItWentSaysNothing)
+{
+    test::LanguageScope english(u"en"_s);
+    const qint64 karim = customer(u"Karim"_s, u"cus-1"_s);
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<FormController>()> open;
+        std::function<QCoro::Task<bool>(FormController&)> press;
+        // What the screen reads when it opens is in.
+        std::function<bool(FormController&)> ready = [](FormController&) { return true; };
+    };
+    const auto collect = [](const char* mode, const char* target) {
+        return [mode, target]() -> std::unique_ptr<FormController> {
+            auto c = std::make_unique<EleCollectController>();
+            c->setProperty("mode", QString::fromLatin1(mode));
+            c->setProperty("targetId", QString::fromLatin1(target));
+            c->setProperty("scheduleId", u"es-1-3"_s);
+            c->setProperty("amount", u"1300"_s);
+            return c;
+        };
+    };
+    const auto writes = [&] {
+        size_t n = 0;
+        for (const auto& r : server.requests())
+            n += r.method != "GET";
+        return n;
+    };
+    const auto runCollect = [](FormController& f) { return static_cast<EleCollectController&>(f).runCollect(); };
+    const Case cases[] = {
+        {"an instalment collection", collect("sale", "es-1"), runCollect},
+        {"an EMI collection", collect("emi", "emi-1"), runCollect},
+        {"a service job's final bill", [] { return std::make_unique<ServiceHubController>(); },
+            [](FormController& f) {
+                return static_cast<ServiceHubController&>(f).advanceAsync(u"job-d4"_s, u"delivered"_s, u"1499.5"_s);
+            },
+            [](FormController& f) {
+                const auto& hub = static_cast<ServiceHubController&>(f);
+                return !hub.jobsLoading() && hub.figuresState() != u"loading"_s;
+            }},
+        {"a delivery note's reversal", [] { return std::make_unique<DeliveryNotesController>(); },
+            [](FormController& f) {
+                return static_cast<DeliveryNotesController&>(f).runReverse(
+                    u"dn-1"_s, QDateTime(QDate(2026, 3, 5), QTime(10, 0)), u"Wrong goods"_s);
+            },
+            [](FormController& f) { return !static_cast<DeliveryNotesController&>(f).loading(); }},
+        {"a customer's payment",
+            [&]() -> std::unique_ptr<FormController> {
+                auto form = std::make_unique<PaymentFormController>();
+                form->setKind(u"customer"_s);
+                form->setPartyId(karim);
+                form->setAmountText(u"200"_s);
+                form->setMethod(u"cash"_s);
+                return form;
+            },
+            [](FormController& f) { return static_cast<PaymentFormController&>(f).saveNow(); },
+            [](FormController& f) { return static_cast<PaymentFormController&>(f).party().isValid(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<FormController> screen = c.open();
+        ASSERT_TRUE(test::spinUntil([&] { return c.ready(*screen); }));
+        QStringList told;
+        QObject context;
+        QObject::connect(screen.get(), &FormController::notice, &context, [&](const QString& text, const QString&) { told << text; });
+        QObject::connect(&SnackBus::instance(), &SnackBus::showRequested, &context,
+            [&](const QString& text, const QString&, int) { told << text; });
+        const size_t writesBefore = writes();
+
+        QCoro::Task<bool> pressed = c.press(*screen);
+        ScopeTicket::endSession(); // while the write is made sure of in the file
+        bool done = false;
+        EXPECT_NO_THROW(done = test::wait(std::move(pressed)));
+        EXPECT_FALSE(done);
+        EXPECT_TRUE(told.isEmpty()) << told.join(u" | "_s).toStdString();
+        EXPECT_TRUE(screen->errorText().isEmpty()) << screen->errorText().toStdString();
+        EXPECT_FALSE(screen->busy());
+        EXPECT_EQ(writes(), writesBefore) << "nothing went under the session there is now";
+    }
 }
 
 } // namespace trade_online_test

@@ -290,18 +290,26 @@ QCoro::Task<bool> PaymentFormController::saveNow()
     setBusy(true);
     emit partyChanged();
     std::exception_ptr failure;
+    bool ended = false;
     try {
         co_await MoneyWrites::send<PaymentModel>(earlier ? earlier->key : key,
             earlier ? earlier->body : FinanceOnlineRepository::paymentBody(request),
             [](QJsonObject body) { return FinanceOnlineRepository::instance().sendPayment(std::move(body)); });
+    } catch (const ScopeEnded&) {
+        // Signed out or switched meanwhile: nothing went, and there is nobody to tell.
+        ended = true;
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!failure)
+    if (!failure && !ended)
         SaleEvents::instance().notifyBalancesChanged(); // open sale forms read the party's due again
     if (!guard)
-        co_return !failure && !earlier;
+        co_return !failure && !earlier && !ended;
     setBusy(false);
+    if (ended) {
+        emit partyChanged();
+        co_return false;
+    }
     if (earlier) {
         const QString amountText = Fmt::money(JsonRead::number(earlier->body.value(u"amount"_s)));
         if (failure) {

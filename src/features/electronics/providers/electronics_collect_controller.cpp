@@ -105,13 +105,22 @@ QCoro::Task<bool> EleCollectController::runCollect()
     // What the server was sent: a collection in doubt goes again as it went, with its
     // own amount, whatever the field holds now; the notice and the page say that one.
     double taken = amount;
+    bool ended = false;
     try {
         const MoneyOutcome<bool> outcome = emi
             ? co_await MoneyWrites::send<bool>(key(), body, [targetId](QJsonObject b) { return EmiApi::sendPayment(targetId, std::move(b)); })
             : co_await MoneyWrites::send<bool>(key(), body, [](QJsonObject b) { return ElectronicsRepository::instance().sendCollect(std::move(b)); });
         taken = outcome.attempt.body.value(u"amount"_s).toDouble(amount);
+    } catch (const ScopeEnded&) {
+        // Signed out or switched meanwhile: nothing went, and there is nobody to tell.
+        ended = true;
     } catch (...) {
         failure = emi ? EmiApi::paymentFailureText(std::current_exception()) : failureText(std::current_exception());
+    }
+    if (ended) {
+        if (guard)
+            setBusy(false);
+        co_return false;
     }
     if (failure.isEmpty()) {
         // What the sheet's opener shows again, also when the sheet has closed meanwhile.

@@ -65,6 +65,7 @@ QCoro::Task<bool> DeliveryNotesController::runReverse(QString noteId, QDateTime 
     const QString trimmed = reason.trimmed();
     QString failure;
     bool ok = false;
+    bool ended = false;
     try {
         co_await MoneyWrites::send<bool>(u"delivery-reverse|"_s + noteId,
             SalesOrderOnlineRepository::reversalBody(trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed), date),
@@ -72,6 +73,9 @@ QCoro::Task<bool> DeliveryNotesController::runReverse(QString noteId, QDateTime 
                 return SalesOrderProviders::salesOrderOnlineRepositoryProvider().sendReversal(noteId, std::move(body));
             });
         ok = true;
+    } catch (const ScopeEnded&) {
+        // Signed out or switched meanwhile: nothing went, and there is nobody to tell.
+        ended = true;
     } catch (...) {
         failure = failureText(std::current_exception());
     }
@@ -81,6 +85,10 @@ QCoro::Task<bool> DeliveryNotesController::runReverse(QString noteId, QDateTime 
     }
     if (!guard)
         co_return ok;
+    if (ended) {
+        endRowAction(noteId);
+        co_return false;
+    }
     if (ok)
         showSuccess(t(u"auto.delivery_reversed"_s, {{u"number"_s, number}}));
     else

@@ -613,14 +613,22 @@ QCoro::Task<> FastBillingController::payNow(CounterTender tender)
             payments.append(QVariantMap{{u"method"_s, leg.method}, {u"amount"_s, leg.amount}});
     }
     std::exception_ptr failure;
+    bool ended = false;
     CounterCheckout::CounterSale sale;
     try {
         sale = co_await CounterCheckout::run(&posOnlineRepositoryProvider(), cart, request);
+    } catch (const ScopeEnded&) {
+        // Signed out or switched meanwhile: nothing went, and there is nobody to tell.
+        ended = true;
     } catch (...) {
         failure = std::current_exception();
     }
     if (!guard)
         co_return;
+    if (ended) {
+        setBusy(false);
+        co_return;
+    }
     if (failure) {
         const QString text = t(u"ui_sales.error_x"_s, {{u"error"_s, failureText(failure)}});
         // A refused connection took nothing to the server: the sale is not in doubt and

@@ -170,6 +170,7 @@ QCoro::Task<bool> ServiceHubController::advanceAsync(QString jobId, QString next
     }
     QPointer guard{this};
     QString failure;
+    bool ended = false;
     try {
         if (next == u"delivered"_s) {
             // The final bill moves money: its request id is kept until the server has
@@ -185,9 +186,12 @@ QCoro::Task<bool> ServiceHubController::advanceAsync(QString jobId, QString next
         }
     } catch (const ServiceException& e) {
         failure = e.message();
+    } catch (const ScopeEnded&) {
+        // Signed out or switched meanwhile: nothing went, and there is nobody to tell.
+        ended = true;
     }
-    if (!guard)
-        co_return failure.isEmpty();
+    if (!guard || ended)
+        co_return failure.isEmpty() && !ended;
     if (!failure.isEmpty()) {
         showError(next == u"delivered"_s && MoneyWrites::inDoubt(billKey)
                 ? failure + u"\n"_s + t(u"auto.final_bill_kept_in_doubt"_s)
