@@ -683,6 +683,39 @@ TEST_F(RestaurantRoadTest, ANewSettlementWhoseSessionEndsBeforeItGoesIsNotHeld)
     EXPECT_EQ(value(u"SELECT status FROM restaurant_orders WHERE id = ?"_s, {order}).toString(), u"billed"_s);
 }
 
+// The settle sheet of a session that ended before its settlement went (while the order
+// was read, or while the settlement's id was made sure of in the file) says nothing of
+// it: nothing went, so no "could not settle" on the sheet still open, and it is free.
+TEST_F(RestaurantRoadTest, TheSheetOfASettlementWhoseSessionEndedBeforeItWentSaysNothing)
+{
+    const auto [order, remote, quote, settlePath] = sheetOrder(u"Dal"_s, 60);
+    for (const bool inTheWaitForTheFile : {false, true}) {
+        SCOPED_TRACE(inTheWaitForTheFile ? "in the wait for the file" : "while the order is read");
+        SettleSheetController sheet;
+        sheet.setApiFactory([this] { return settleApi(); });
+        sheet.setQuote(quote);
+        sheet.setLegAmount(0, u"60"_s);
+        QStringList told;
+        QObject::connect(&sheet, &FormController::notice, [&](const QString& text, const QString&) { told << text; });
+
+        auto confirming = sheet.confirmAsync();
+        if (inTheWaitForTheFile) {
+            WorkerGate gate(database, database->run([](DbConnection&) { }));
+            ASSERT_TRUE(spinUntil([&] { return MoneyWrites::held(RestaurantRepository::settleKey(remote)).has_value(); }));
+            ScopeTicket::endSession();
+        } else {
+            ScopeTicket::endSession();
+        }
+        EXPECT_FALSE(wait(std::move(confirming)));
+        EXPECT_TRUE(sheet.sheetError().isEmpty()) << sheet.sheetError().toStdString();
+        EXPECT_TRUE(told.isEmpty()) << told.join(u" | "_s).toStdString();
+        EXPECT_FALSE(sheet.busy());
+        EXPECT_FALSE(sheet.pending());
+    }
+    EXPECT_TRUE(bodiesTo(settlePath).empty());
+    EXPECT_EQ(value(u"SELECT status FROM restaurant_orders WHERE id = ?"_s, {order}).toString(), u"open"_s);
+}
+
 TEST_F(RestaurantRoadTest, ASettlementWhoseLocalUpdateFailedIsRetriedAndAppliedOnce)
 {
     const auto [table, order] = openSyncedTable();

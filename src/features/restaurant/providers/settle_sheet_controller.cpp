@@ -294,14 +294,24 @@ QCoro::Task<bool> SettleSheetController::confirmAsync()
     emit changed();
     SettleResult result;
     std::exception_ptr failure;
+    bool ended = false;
     try {
         result = co_await RestaurantService::forCurrentDatabase().repository().settleOrder(orderId, request, m_apiFactory());
+    } catch (const ScopeEnded&) {
+        // Signed out or switched meanwhile: the order is the session's that ended, and
+        // there is nobody to tell. One that went stays in doubt for its own session.
+        ended = true;
     } catch (...) {
         failure = std::current_exception();
     }
     if (!guard)
-        co_return !failure;
+        co_return !failure && !ended;
     setBusy(false);
+    if (ended) {
+        showHeld();
+        emit changed();
+        co_return false;
+    }
     if (failure) {
         // Still in doubt: the sheet holds what went, whatever was typed meanwhile.
         showHeld();
