@@ -21,7 +21,19 @@ namespace showroom_test {
 using test::TradeTest;
 using test::SyncStandIn;
 
-using ShowroomTest = TradeTest;
+class ShowroomTest : public TradeTest {
+protected:
+    // A sale to collect on through the detail screen: the collect right held, no snack
+    // shown yet, and 500 sold with 100 down at 1.5% a month over 12 months (a zero grace
+    // row, ten instalments of 42.37 and a last of 42.30).
+    qint64 saleToCollectOn()
+    {
+        SnackBus::resetForTests();
+        grantOnly({u"showroom.installment.collect"_s});
+        const qint64 c = customer(u"Rahim"_s, u"cus-1"_s);
+        return test::wait(showroom().createSale(u"Discover"_s, std::nullopt, std::nullopt, c, 12, 500, 100, 1.5, std::nullopt, u"installment"_s));
+    }
+};
 
 std::vector<double> amountsOf(const std::vector<InstallmentSchedule>& rows)
 {
@@ -396,10 +408,7 @@ TEST_F(ShowroomTest, ControllersCheckTheirRightsAndAFailedPaymentLeavesTheDialog
 TEST_F(ShowroomTest, ThePaymentDialogOpensWithWhatSettlesAHalfPaisaRest)
 {
     test::LanguageScope english(u"en"_s);
-    SnackBus::resetForTests();
-    grantOnly({u"showroom.installment.collect"_s});
-    const qint64 c = customer(u"Rahim"_s, u"cus-1"_s);
-    const qint64 id = test::wait(showroom().createSale(u"Discover"_s, std::nullopt, std::nullopt, c, 12, 500, 100, 1.5, std::nullopt, u"installment"_s));
+    const qint64 id = saleToCollectOn();
     const InstallmentSchedule second = schedule(id)[1];
     ASSERT_DOUBLE_EQ(second.amount, 42.37);
     EXPECT_DOUBLE_EQ(test::wait(showroom().payInstallment(second.id, id, 41.365)), 41.365);
@@ -491,6 +500,49 @@ TEST_F(ShowroomTest, TheZeroGraceRowIsSettledWithNothingToCollect)
     EXPECT_TRUE(grace.value(u"settled"_s).toBool());
     EXPECT_EQ(grace.value(u"status"_s).toString(), u"pending"_s) << "the stored row is not rewritten";
     EXPECT_FALSE(detail.schedule().at(1).toMap().value(u"settled"_s).toBool());
+}
+
+// The last instalment paid with 42.296 of its 42.30 leaves 0.004 owed at four places: the
+// sale stays active for it, so the row must stay payable and its dialog open with that
+// very rest (a figure rounded to the paisa is 0.00, which pays nothing). Paying it
+// completes the sale. A rest of a paisa and more still opens rounded as every figure is.
+TEST_F(ShowroomTest, ARestUnderHalfAPaisaStaysPayableUntilTheSaleIsCompleted)
+{
+    test::LanguageScope english(u"en"_s);
+    const qint64 id = saleToCollectOn();
+    const auto rows = schedule(id);
+    ASSERT_EQ(rows.size(), 12u);
+    for (size_t i = 1; i + 1 < rows.size(); ++i)
+        test::wait(showroom().payInstallment(rows[i].id, id, 1000));
+    ASSERT_DOUBLE_EQ(rows.back().amount, 42.30);
+    EXPECT_NEAR(test::wait(showroom().payInstallment(rows.back().id, id, 42.296)), 42.296, 1e-9);
+    ASSERT_EQ(sale(id).status, u"active"_s);
+    EXPECT_NEAR(sale(id).totalDue, 0.004, 1e-9);
+
+    test::ShownView view = test::showView(u"SaleDetailScreen"_s);
+    ASSERT_NE(view.page, nullptr) << qPrintable(view.load.problems.join(u'\n'));
+    view.page->setProperty("saleId", id);
+    QQuickItem* list = test::findItemNamed(view.page, u"scheduleRows"_s);
+    QObject* dialog = view.page->findChild<QObject*>(u"payDialog"_s);
+    QObject* amount = view.page->findChild<QObject*>(u"payAmount"_s);
+    QObject* confirm = view.page->findChild<QObject*>(u"payConfirm"_s);
+    ASSERT_TRUE(list && dialog && amount && confirm);
+    ASSERT_TRUE(test::spinUntil([&] { return list->property("model").toList().size() == 12; }));
+    const QVariantMap last = list->property("model").toList().at(11).toMap();
+    EXPECT_FALSE(last.value(u"settled"_s).toBool()) << "0.004 is still owed on it";
+    EXPECT_TRUE(list->property("model").toList().at(0).toMap().value(u"settled"_s).toBool()) << "the zero grace row";
+    EXPECT_TRUE(list->property("model").toList().at(1).toMap().value(u"settled"_s).toBool());
+
+    QMetaObject::invokeMethod(dialog, "openFor", Q_ARG(QVariant, QVariant(last)));
+    ASSERT_TRUE(test::spinUntil([&] { return dialog->property("opened").toBool(); }));
+    EXPECT_EQ(amount->property("text").toString(), u"0.004"_s);
+    QMetaObject::invokeMethod(confirm, "clicked");
+    ASSERT_TRUE(test::spinUntil([&] { return sale(id).status == u"completed"_s; }));
+    EXPECT_DOUBLE_EQ(sale(id).totalDue, 0);
+    EXPECT_NEAR(sale(id).totalCollected, 466, 1e-9);
+    EXPECT_EQ(schedule(id).back().status, u"paid"_s);
+    EXPECT_TRUE(SnackBus::instance().lastText().isEmpty()) << SnackBus::instance().lastText().toStdString();
+    SnackBus::resetForTests();
 }
 
 // The new bike sale page, drawn in a window of the program's size.

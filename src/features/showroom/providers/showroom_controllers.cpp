@@ -258,14 +258,18 @@ QCoro::Task<> SaleDetailController::read(int generation)
     m_schedule.clear();
     for (const InstallmentSchedule& r : rows) {
         // A row that owes nothing (the grace month's zero row) is settled as a paid one
-        // is: never overdue, nothing to collect.
+        // is: never overdue, nothing to collect. Owing is judged at the four places
+        // payments are kept to, as the sale's own due is: a rest under half a paisa
+        // keeps the sale active, so its row must stay payable.
+        const double owed4 = Rounding::halfUp(r.amount - r.paidAmount, 4);
         const double owed = Rounding::halfUp(r.amount - r.paidAmount);
         m_schedule.append(QVariantMap{{u"id"_s, r.id}, {u"number"_s, r.installmentNumber}, {u"dueDate"_s, r.dueDate},
             {u"amount"_s, r.amount}, {u"paidAmount"_s, r.paidAmount}, {u"owed"_s, r.amount - r.paidAmount},
             // What the payment dialog opens with: the owed amount rounded as every figure
-            // is (1.005 is 1.01), so confirming it unchanged settles the instalment.
-            {u"owedText"_s, NewSaleRules::amountText(std::max(owed, 0.0))},
-            {u"status"_s, r.status}, {u"settled"_s, r.status == u"paid"_s || owed <= 0}});
+            // is (1.005 is 1.01), so confirming it unchanged settles the instalment; a
+            // rest that rounds to 0.00 opens as itself (0.004), since 0 pays nothing.
+            {u"owedText"_s, owed <= 0 && owed4 > 0 ? NewSaleRules::exactFieldText(owed4, 2) : NewSaleRules::amountText(std::max(owed, 0.0))},
+            {u"status"_s, r.status}, {u"settled"_s, r.status == u"paid"_s || owed4 <= 0}});
     }
     m_scheduleLoading = false;
     emit detailChanged();
