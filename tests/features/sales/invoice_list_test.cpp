@@ -23,6 +23,8 @@
 #include <QAbstractItemModelTester>
 #include <QFile>
 #include <QJSValue>
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -236,6 +238,29 @@ TEST_F(InvoiceListModelTest, TheDueSumIsOwedOnlyWhenItShowsAbove0)
         ASSERT_TRUE(spinUntil([&] { return m->sumsShown(); }));
         EXPECT_NEAR(m->dueSum(), c.total - c.paid, 1e-9);
         EXPECT_EQ(m->property("dueOwed").toBool(), c.owed);
+    }
+
+    // The screen's tile reads that verdict, not the sum's sign: the dust of 0.1 + 0.2
+    // paid as 0.3 is above 0 as a double, and shows 0.00 in the plain colour.
+    const struct {
+        double total, paid;
+        const char* tone;
+    } tiles[] = {{0.1 + 0.2, 0.3, "AppColors.foreground"}, {200, 0, "AppColors.destructive"}};
+    for (const auto& c : tiles) {
+        SCOPED_TRACE(c.tone);
+        ASSERT_GT(c.total - c.paid, 0);
+        exec(u"DELETE FROM invoices"_s);
+        put(bill(1, u"INV-1"_s, std::nullopt, c.total, c.paid, u"partial"_s, at));
+        ShownView view = showView(u"InvoicesListScreen"_s);
+        QQuickItem* page = view.page;
+        ASSERT_NE(page, nullptr) << qPrintable(view.load.problems.join(u'\n'));
+        QQuickItem* tile = findItemNamed(page, u"dueTile"_s);
+        ASSERT_NE(tile, nullptr);
+        auto* list = page->findChild<InvoiceListController*>();
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(spinUntil([&] { return list->model()->sumsShown() && list->model()->rowCount() == 1; }));
+        QQmlExpression want(qmlContext(page), page, QString::fromLatin1(c.tone));
+        EXPECT_EQ(tile->property("tone").value<QColor>(), want.evaluate().value<QColor>());
     }
 }
 

@@ -103,6 +103,7 @@ Page {
                 StatTile { Layout.fillWidth: true; Layout.preferredWidth: 1; label: qsTr("auto.total"); value: page.model.sumsShown ? Fmt.money(page.model.totalSum) : "—" }
                 StatTile { Layout.fillWidth: true; Layout.preferredWidth: 1; label: qsTr("auto.received"); value: page.model.sumsShown ? Fmt.money(page.model.receivedSum) : "—"; tone: AppColors.success }
                 StatTile {
+                    objectName: "dueTile"
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
                     // What the listed invoices still lack, not what customers owe: the
