@@ -462,5 +462,45 @@ TEST_F(DemoBooks, AStockCountsShortfallAndSurplusReachTheBooks)
     }
 }
 
+// The VAT forms are in taka, as the books are: a bill of USD 100 with USD 15 of VAT at 110
+// puts 1,650 on the VAT account, and the VAT return and Mushak 6.1 list it at 11,000, 1,650
+// and 12,650, not at its dollar figures as if they were taka.
+TEST_F(DemoBooks, AForeignBillIsOnTheVatFormsInTaka)
+{
+    const QString day = DemoCompany::today().addDays(-1).toString(Qt::ISODate);
+    sync.seedWrite("/accounting/invoices", "usd-bill-1",
+        QJsonObject{{u"invoiceType"_s, u"purchase"_s}, {u"invoiceNumber"_s, u"PUR-NB-7901"_s}, {u"contactId"_s, u"sup-3"_s},
+            {u"invoiceDate"_s, day}, {u"subtotal"_s, 100}, {u"discountAmount"_s, 0}, {u"taxAmount"_s, 15},
+            {u"totalAmount"_s, 115}, {u"paidAmount"_s, 0}, {u"status"_s, u"sent"_s}, {u"currency"_s, u"USD"_s},
+            {u"exchangeRate"_s, 110},
+            {u"items"_s, QJsonArray{QJsonObject{{u"productId"_s, u"prd-4"_s}, {u"description"_s, u"Item"_s}, {u"quantity"_s, 1},
+                             {u"unitPrice"_s, 100}, {u"vatRate"_s, 15}, {u"total"_s, 115}}}}});
+    double booked = 0;
+    for (const auto& e : sync.journal())
+        if (e.number == u"PUR-NB-7901"_s)
+            for (const auto& l : e.lines)
+                if (l.code == u"2200"_s)
+                    booked += l.debit - l.credit;
+    ASSERT_NEAR(booked, 1650, 0.005);
+
+    const std::string range = "?fromDate=" + day.toStdString() + "&toDate=" + day.toStdString();
+    const auto rowOf = [](const QJsonArray& rows) {
+        for (const QJsonValue& v : rows)
+            if (v.toObject().value(u"invoiceNumber"_s).toString() == u"PUR-NB-7901"_s)
+                return v.toObject();
+        return QJsonObject();
+    };
+    const QJsonObject onReturn = rowOf(get("/accounting/reports/vat-return" + range).toObject().value(u"purchaseRows"_s).toArray());
+    ASSERT_FALSE(onReturn.isEmpty());
+    EXPECT_NEAR(money(onReturn.value(u"inputVat"_s)), 1650, 0.005) << "the VAT return's VAT is in dollars";
+    EXPECT_NEAR(money(onReturn.value(u"subtotal"_s)), 11000, 0.005);
+    EXPECT_NEAR(money(onReturn.value(u"totalAmount"_s)), 12650, 0.005);
+    const QJsonObject on61 = rowOf(get("/accounting/reports/mushak-6-1" + range).toObject().value(u"rows"_s).toArray());
+    ASSERT_FALSE(on61.isEmpty());
+    EXPECT_NEAR(money(on61.value(u"inputVat"_s)), 1650, 0.005) << "Mushak 6.1's VAT is in dollars";
+    EXPECT_NEAR(money(on61.value(u"netTaxable"_s)), 11000, 0.005);
+    EXPECT_NEAR(money(on61.value(u"totalAmount"_s)), 12650, 0.005);
+}
+
 } // namespace
 } // namespace brovan::test

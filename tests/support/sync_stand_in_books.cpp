@@ -143,6 +143,19 @@ bool isVoided(const QJsonObject& doc)
     return doc.value(u"status"_s).toString() == u"voided"_s;
 }
 
+// The VAT an invoice states, under either name the routes write it.
+double statedVat(const QJsonObject& invoice)
+{
+    return numberOf(invoice.contains(u"taxAmount"_s) ? invoice.value(u"taxAmount"_s) : invoice.value(u"vatAmount"_s));
+}
+
+// What the books multiply an invoice's own figures by: its rate, or 1 for one in taka.
+double takaRate(const QJsonObject& invoice)
+{
+    const double rate = numberOf(invoice.value(u"exchangeRate"_s));
+    return rate > 0 ? rate : 1;
+}
+
 } // namespace
 
 SyncStandIn::BookChart SyncStandIn::bookChart() const
@@ -325,9 +338,8 @@ std::vector<SyncStandIn::BookEntry> SyncStandIn::bookEntries(const BookChart& ch
         if (rec.collection == "/accounting/invoices" && isLive(d)) {
             const bool purchase = d.value(u"invoiceType"_s).toString() == u"purchase"_s;
             const double total = numberOf(d.value(u"totalAmount"_s));
-            const double vat = numberOf(d.contains(u"taxAmount"_s) ? d.value(u"taxAmount"_s) : d.value(u"vatAmount"_s));
-            const double rate = numberOf(d.value(u"exchangeRate"_s));
-            const double fx = rate > 0 ? rate : 1; // a bill in a foreign currency is booked in taka
+            const double vat = statedVat(d);
+            const double fx = takaRate(d); // a bill in a foreign currency is booked in taka
             const double paidHere = std::max(0.0, numberOf(d.value(u"paidAmount"_s)) - paidByRecords[id]);
             e.at = d.value(u"invoiceDate"_s).toString();
             e.date = bookDay(d.value(u"invoiceDate"_s));
@@ -776,9 +788,10 @@ std::optional<ScriptedResponse> SyncStandIn::bookReport(
             return u"cost_of_goods_sold"_s;
         return a.type;
     };
-    const auto vatOf = [](const QJsonObject& b) {
-        return bookRound(numberOf(b.contains(u"taxAmount"_s) ? b.value(u"taxAmount"_s) : b.value(u"vatAmount"_s)));
-    };
+    const auto vatOf = [](const QJsonObject& b) { return bookRound(statedVat(b)); };
+    // The VAT forms are in taka, as the books take an invoice in a foreign currency: at its rate.
+    const auto takaOf = [](const QJsonObject& b, const QString& key) { return numberOf(b.value(key)) * takaRate(b); };
+    const auto takaVatOf = [](const QJsonObject& b) { return bookRound(statedVat(b) * takaRate(b)); };
     QJsonObject d;
     if (name == "trial-balance") {
         QJsonArray rows;
@@ -939,22 +952,22 @@ std::optional<ScriptedResponse> SyncStandIn::bookReport(
             for (const Record* r : invoices) {
                 const QJsonObject& b = r->body;
                 const std::string party = b.value(u"contactId"_s).toString().toStdString();
-                const double vat = vatOf(b);
+                const double vat = takaVatOf(b);
                 if (isPurchase(r)) {
                     input += vat;
                     purchases.append(QJsonObject{{u"invoiceNumber"_s, b.value(u"invoiceNumber"_s)},
                         {u"invoiceDate"_s, companyTime(b.value(u"invoiceDate"_s))}, {u"vendorName"_s, partyName(party, false)},
                         {u"vendorNameBn"_s, partyName(party, true)}, {u"vendorBin"_s, partyBin(party)},
-                        {u"subtotal"_s, bookRound(numberOf(b.value(u"subtotal"_s)))}, {u"inputVat"_s, vat},
-                        {u"totalAmount"_s, bookRound(numberOf(b.value(u"totalAmount"_s)))}});
+                        {u"subtotal"_s, bookRound(takaOf(b, u"subtotal"_s))}, {u"inputVat"_s, vat},
+                        {u"totalAmount"_s, bookRound(takaOf(b, u"totalAmount"_s))}});
                 } else {
                     output += vat;
                     sales.append(QJsonObject{{u"invoiceNumber"_s, b.value(u"invoiceNumber"_s)},
                         {u"invoiceDate"_s, companyTime(b.value(u"invoiceDate"_s))}, {u"customerName"_s, partyName(party, false)},
                         {u"customerNameBn"_s, partyName(party, true)}, {u"customerBin"_s, partyBin(party)},
-                        {u"subtotal"_s, bookRound(numberOf(b.value(u"subtotal"_s)))},
-                        {u"discountAmount"_s, bookRound(numberOf(b.value(u"discountAmount"_s)))}, {u"outputVat"_s, vat},
-                        {u"totalAmount"_s, bookRound(numberOf(b.value(u"totalAmount"_s)))}});
+                        {u"subtotal"_s, bookRound(takaOf(b, u"subtotal"_s))},
+                        {u"discountAmount"_s, bookRound(takaOf(b, u"discountAmount"_s))}, {u"outputVat"_s, vat},
+                        {u"totalAmount"_s, bookRound(takaOf(b, u"totalAmount"_s))}});
                 }
             }
             d = {{u"salesRows"_s, sales}, {u"purchaseRows"_s, purchases}, {u"totalOutputVat"_s, bookRound(output)},
@@ -969,9 +982,9 @@ std::optional<ScriptedResponse> SyncStandIn::bookReport(
                     continue;
                 const QJsonObject& b = r->body;
                 const std::string party = b.value(u"contactId"_s).toString().toStdString();
-                const double vat = vatOf(b);
-                const double amount = bookRound(numberOf(b.value(u"totalAmount"_s)));
-                const double taxable = bookRound(numberOf(b.value(u"subtotal"_s)) - numberOf(b.value(u"discountAmount"_s)));
+                const double vat = takaVatOf(b);
+                const double amount = bookRound(takaOf(b, u"totalAmount"_s));
+                const double taxable = bookRound(takaOf(b, u"subtotal"_s) - takaOf(b, u"discountAmount"_s));
                 net += taxable;
                 vatSum += vat;
                 total += amount;
