@@ -137,6 +137,35 @@ TEST_F(PurchaseListRows, RowTexts)
     EXPECT_EQ(model.purchaseAt(0).value(u"purchaseId"_s).toLongLong(), 10);
 }
 
+// A row's due is owed as it shows, at whole paisa: the binary dust of a total paid as
+// typed (0.1 + 0.2 paid as 0.3) or a rest under half a paisa shows 0.00, so the row is
+// paid off rather than "৳0.00" owed; a half paisa and more is a paisa owed.
+TEST(PurchaseListDue, ARowIsPaidOffWhenItsDueShowsAsNothing)
+{
+    LanguageScope en(u"en"_s);
+    const struct {
+        const char* number;
+        double total, paid;
+        bool paidOff;
+    } cases[] = {{"P-dust", 0.1 + 0.2, 0.3, true}, {"P-rest", 100.004, 100, true}, {"P-equal", 500, 500, true},
+        {"P-over", 100, 150, true}, {"P-half", 100.005, 100, false}, {"P-paisa", 100.01, 100, false},
+        {"P-owed", 1000, 400, false}};
+    PurchaseListModel model{false, nullptr};
+    std::vector<Purchase> rows;
+    for (const auto& c : cases)
+        rows.push_back(purchaseRow(qint64(rows.size() + 1), QString::fromLatin1(c.number), 1, c.total, c.paid));
+    model.setRows(rows);
+    ASSERT_EQ(model.rowCount(), int(std::size(cases)));
+    for (int i = 0; i < model.rowCount(); ++i) {
+        const QVariantMap row = model.row(i);
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.number);
+        EXPECT_EQ(row.value(u"purchaseNo"_s).toString(), QString::fromLatin1(c.number));
+        EXPECT_EQ(row.value(u"paidOff"_s).toBool(), c.paidOff) << row.value(u"dueText"_s).toString().toStdString();
+        EXPECT_EQ(row.value(u"dueText"_s).toString().isEmpty(), c.paidOff);
+    }
+}
+
 // The taka line under a foreign total names the currency once, in either language.
 TEST_F(PurchaseListRows, TheTakaLineOfAForeignPurchaseNamesTheCurrencyOnce)
 {

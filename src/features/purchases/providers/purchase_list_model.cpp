@@ -6,6 +6,7 @@
 #include "core/utils/assign.h"
 #include "core/utils/fmt.h"
 #include "core/utils/fx.h"
+#include "features/accounting/domain/party_profile.h"
 #include "features/contacts/providers/live_contacts.h"
 #include "features/purchases/providers/purchase_providers.h"
 #include "features/sales/providers/document_list_rows.h"
@@ -168,7 +169,10 @@ QVariant PurchaseListModel::data(const QModelIndex& idx, int role) const
     if (!idx.isValid() || idx.row() >= int(m_rows.size()))
         return {};
     const Purchase& p = m_purchases[size_t(m_rows[size_t(idx.row())])];
+    // Owed as it shows, at whole paisa: the dust of a total paid as typed, or a rest under
+    // half a paisa, shows 0.00 and is paid off.
     const double due = p.grandTotal - p.paidAmount;
+    const bool owing = dueOwing(due);
     switch (role) {
     case LocalIdRole:
         return p.id;
@@ -183,9 +187,9 @@ QVariant PurchaseListModel::data(const QModelIndex& idx, int role) const
     case ApproxBaseTextRole:
         return approxBaseTotalText(p);
     case PaidOffRole:
-        return !(due > 0);
+        return !owing;
     case DueTextRole:
-        return due > 0 ? Fx::money(due, p.currency) : QString();
+        return owing ? Fx::money(due, p.currency) : QString();
     default:
         return {};
     }
