@@ -13,6 +13,9 @@
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 
+#include <functional>
+#include <memory>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan::test {
@@ -359,6 +362,81 @@ TEST_F(PricingSettingsTest, DialogsSaveOnceKeepTheirInputOnAnErrorAndReplaceTheM
     slab.setProperty("unitPrice", u"88.5"_s);
     EXPECT_TRUE(wait(slab.submitAsync()));
     EXPECT_EQ(value(u"SELECT min_qty || '/' || unit_price FROM price_list_items"_s).toString(), u"12.0/88.5"_s);
+}
+
+// A dialog whose save was refused by one of its rules keeps the rule's words on its error
+// line in the language of the moment: after a switch at once (the page is told), and back
+// again. Once the input is mended the save goes through and the line is empty, also after
+// a later switch.
+TEST_F(PricingSettingsTest, ARefusedSavesErrorLineFollowsASwitchOfLanguage)
+{
+    const qint64 listId = wait(pricing().createPriceList(false, u"Retail"_s, std::nullopt));
+    const qint64 tea = product(u"Tea"_s);
+    struct Case {
+        const char* form;
+        std::function<std::unique_ptr<PricingFormController>()> make; // its input breaks a rule
+        const char* rule;
+        std::function<void(PricingFormController&)> mend;
+    };
+    const std::vector<Case> cases = {
+        {"slab",
+            [&] {
+                auto f = std::make_unique<PriceSlabFormController>();
+                f->setProperty("priceListId", listId);
+                f->setProperty("minQty", u"12"_s);
+                f->setProperty("unitPrice", u"88.5"_s);
+                return std::unique_ptr<PricingFormController>(std::move(f));
+            },
+            "auto.select_product",
+            [&](PricingFormController& f) {
+                f.setProperty("productId", tea);
+                f.setProperty("productName", u"Tea"_s);
+            }},
+        {"offer",
+            [] {
+                auto f = std::make_unique<PromotionFormController>();
+                f->setProperty("name", u"Eid"_s);
+                f->setProperty("value", u"150"_s);
+                return std::unique_ptr<PricingFormController>(std::move(f));
+            },
+            "auto.percent_discount_max_100", [](PricingFormController& f) { f.setProperty("value", u"15"_s); }},
+        {"target",
+            [] {
+                auto f = std::make_unique<SalesTargetFormController>();
+                f->setProperty("amount", u"5000"_s);
+                f->setProperty("month", u"2025-13"_s);
+                return std::unique_ptr<PricingFormController>(std::move(f));
+            },
+            "auto.enter_month_as_yyyy_mm", [](PricingFormController& f) { f.setProperty("month", u"2025-12"_s); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        const QString key = QString::fromLatin1(c.rule);
+        auto form = c.make();
+        QSignalSpy saved(form.get(), &FormController::saved);
+        EXPECT_FALSE(wait(form->submitAsync()));
+        ASSERT_EQ(form->errorText(), errorOf(key));
+        const QString english = form->errorText();
+        QSignalSpy told(form.get(), &FormState::errorTextChanged);
+        {
+            LanguageScope bengali(u"bn"_s);
+            EXPECT_EQ(form->errorText().toStdString(), errorOf(key).toStdString());
+            EXPECT_NE(form->errorText().toStdString(), english.toStdString());
+            EXPECT_GE(told.count(), 1);
+        }
+        EXPECT_EQ(form->errorText().toStdString(), english.toStdString());
+        // Mended, the save goes through in the other language and clears the line.
+        LanguageScope bengali(u"bn"_s);
+        c.mend(*form);
+        EXPECT_TRUE(wait(form->submitAsync()));
+        EXPECT_TRUE(form->errorText().isEmpty());
+        EXPECT_EQ(saved.count(), 1);
+        Localization::instance().setLanguage(u"en"_s);
+        EXPECT_TRUE(form->errorText().isEmpty());
+    }
+    EXPECT_EQ(value(u"SELECT count(*) FROM price_list_items"_s).toInt(), 1);
+    EXPECT_EQ(value(u"SELECT count(*) FROM promotions"_s).toInt(), 1);
+    EXPECT_EQ(value(u"SELECT count(*) FROM sales_targets"_s).toInt(), 1);
 }
 
 TEST_F(PricingSettingsTest, FailedWritesShowTheDestructiveSnackBar)
