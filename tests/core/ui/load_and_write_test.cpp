@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <stdexcept>
@@ -51,6 +52,10 @@ public:
     {
         return runRefusableWrite(std::move(w), std::move(end));
     }
+    using FormState::setErrorKey;
+    using FormState::setErrorText;
+    using FormState::setFailure;
+    using FormState::showErrorText;
 };
 
 struct Notice {
@@ -387,6 +392,76 @@ TEST(RunLoad, ItsErrorFollowsASwitchOfLanguage)
     ASSERT_TRUE(spinUntil([&] { return done; }));
     test::LanguageScope other(Localization::instance().language() == u"bn"_s ? u"en"_s : u"bn"_s);
     EXPECT_EQ(QString(slot.error), u"Store closed for the day"_s);
+}
+
+// A form's error line kept as what happened reads in the language of the moment, and the
+// page is told of each switch while it shows: the program's own words, a failure in the
+// shared words and one in words of its own. A text given as it is stays as it came. A
+// cleared line is told of no switch.
+TEST(FormError, AKeptErrorFollowsASwitchOfLanguage)
+{
+    const QString here = Localization::instance().language();
+    const QString other = here == u"bn"_s ? u"en"_s : u"bn"_s;
+    const auto offline = [] { return std::make_exception_ptr(ApiError(ApiError::Kind::ConnectionError, u"down"_s)); };
+    struct Case {
+        const char* name;
+        std::function<void(Form&)> set;
+        bool follows;
+    };
+    const std::vector<Case> cases = {
+        {"the program's own words", [](Form& f) { f.setErrorKey(u"auto.no_permission"_s); }, true},
+        {"a failure in the shared words", [&](Form& f) { f.setFailure(offline()); }, true},
+        {"a failure in words of its own",
+            [&](Form& f) {
+                f.setFailure(offline(), [](std::exception_ptr e) {
+                    return Localization::instance().t(u"auto.delete_failed"_s, {{u"error"_s, failureText(e)}});
+                });
+            },
+            true},
+        {"a text as it is", [](Form& f) { f.setErrorText(u"Store closed for the day"_s); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Form form;
+        QSignalSpy told(&form, &FormState::errorTextChanged);
+        c.set(form);
+        EXPECT_EQ(told.count(), 1);
+        const QString before = form.errorText();
+        ASSERT_FALSE(before.isEmpty());
+        {
+            test::LanguageScope switched(other);
+            if (c.follows) {
+                EXPECT_NE(form.errorText().toStdString(), before.toStdString());
+                EXPECT_GE(told.count(), 2);
+            } else {
+                EXPECT_EQ(form.errorText().toStdString(), before.toStdString());
+            }
+        }
+        EXPECT_EQ(form.errorText().toStdString(), before.toStdString());
+        form.setErrorText(QString());
+        EXPECT_TRUE(form.errorText().isEmpty());
+        const int cleared = told.count();
+        test::LanguageScope switched(other);
+        EXPECT_TRUE(form.errorText().isEmpty());
+        EXPECT_EQ(told.count(), cleared);
+    }
+}
+
+// The same text set again is told once by `showErrorText` (each failure shown anew) and not
+// at all by `setErrorText`.
+TEST(FormError, TheSameTextAgainIsToldOnlyWhenShownAnew)
+{
+    Form form;
+    QSignalSpy told(&form, &FormState::errorTextChanged);
+    form.showErrorText(u"Wrong PIN"_s);
+    form.showErrorText(u"Wrong PIN"_s);
+    EXPECT_EQ(told.count(), 2);
+    form.setErrorText(u"Wrong PIN"_s);
+    EXPECT_EQ(told.count(), 2);
+    form.setErrorKey(u"auto.no_permission"_s);
+    form.setErrorKey(u"auto.no_permission"_s);
+    EXPECT_EQ(told.count(), 3);
+    EXPECT_EQ(form.errorText(), Localization::instance().t(u"auto.no_permission"_s));
 }
 
 // A read begun under one company's database and answered after it was put away (a

@@ -22,6 +22,7 @@
 #include "support/language_scope.h"
 
 #include <QFile>
+#include <functional>
 #include <QRegularExpression>
 #include <QSignalSpy>
 
@@ -460,6 +461,67 @@ TEST_F(PartyScreens, ImportThroughTheStandInAndThePurgeWord)
     EXPECT_EQ(standIn.records("/accounting/contacts").size(), 1u);
     EXPECT_FALSE(refused.busy());
     EXPECT_TRUE(!purgeNotices.isEmpty() || !refused.errorText().isEmpty());
+}
+
+// The import dialog's error line reads in the language of the moment: a failure shown
+// before a switch reads after it as the same failure come in the new language, and back
+// again. An import refused for want of the key and a purge the server failed alike; the
+// purge tried again once the server is well goes through and clears the line.
+TEST_F(PartyScreens, TheImportDialogsErrorLineFollowsASwitchOfLanguage)
+{
+    const QString path = platform->directories().documents() + u"/import.csv"_s;
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("name,phone\nRahim,0171\n");
+    }
+    standIn.seedRecord("/accounting/contacts", "srv-1", QJsonObject{{u"name"_s, u"Rahim"_s}, {u"contactType"_s, u"customer"_s}});
+    struct Case {
+        const char* what;
+        std::function<void()> before; // what makes the step fail
+        std::function<void(ContactImportController&)> fail;
+    };
+    const std::vector<Case> cases = {
+        {"an import without the key", [&] { grantOnly({u"sales.order.view"_s}); },
+            [&](ContactImportController& d) { wait(d.importPath(path)); }},
+        {"a purge the server failed",
+            [&] {
+                grantOnly({u"accounting.contact.manage"_s});
+                standIn.inject({"POST", "/accounting/contacts/purge", 500, QJsonObject{}, 0, false, 1});
+            },
+            [](ContactImportController& d) { EXPECT_FALSE(wait(d.purgeAsync(d.confirmWord()))); }},
+    };
+    const QString here = Localization::instance().language();
+    const QString other = here == u"bn"_s ? u"en"_s : u"bn"_s;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString wordedThere;
+        {
+            LanguageScope scope(other);
+            c.before();
+            ContactImportController fresh;
+            c.fail(fresh);
+            wordedThere = fresh.errorText();
+        }
+        c.before();
+        ContactImportController dialog;
+        c.fail(dialog);
+        const QString wordedHere = dialog.errorText();
+        ASSERT_FALSE(wordedHere.isEmpty());
+        ASSERT_NE(wordedHere, wordedThere);
+        QSignalSpy told(&dialog, &FormController::errorTextChanged);
+        {
+            LanguageScope switched(other);
+            EXPECT_EQ(dialog.errorText().toStdString(), wordedThere.toStdString());
+            EXPECT_GE(told.count(), 1);
+        }
+        EXPECT_EQ(dialog.errorText().toStdString(), wordedHere.toStdString());
+        if (std::string(c.what) == "a purge the server failed") {
+            EXPECT_TRUE(wait(dialog.purgeAsync(dialog.confirmWord())));
+            EXPECT_TRUE(dialog.errorText().isEmpty());
+            EXPECT_TRUE(standIn.records("/accounting/contacts").empty());
+        }
+    }
 }
 
 // On a Bengali page the contacts' import, purge and area tidy-up write their counts and

@@ -13,6 +13,9 @@
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 
+#include <functional>
+#include <memory>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan::test {
@@ -359,6 +362,70 @@ TEST_F(PricingSettingsTest, DialogsSaveOnceKeepTheirInputOnAnErrorAndReplaceTheM
     slab.setProperty("unitPrice", u"88.5"_s);
     EXPECT_TRUE(wait(slab.submitAsync()));
     EXPECT_EQ(value(u"SELECT min_qty || '/' || unit_price FROM price_list_items"_s).toString(), u"12.0/88.5"_s);
+}
+
+template <class Form>
+std::unique_ptr<PricingFormController> madeForm()
+{
+    return std::make_unique<Form>();
+}
+
+// A dialog whose save was refused by one of its rules keeps the rule's words on its error
+// line in the language of the moment: after a switch at once (the page is told), and back
+// again. Once the input is mended the save goes through and the line is empty, also after
+// a later switch.
+TEST_F(PricingSettingsTest, ARefusedSavesErrorLineFollowsASwitchOfLanguage)
+{
+    const qint64 listId = wait(pricing().createPriceList(false, u"Retail"_s, std::nullopt));
+    const qint64 tea = product(u"Tea"_s);
+    using Fields = std::vector<std::pair<const char*, QVariant>>;
+    struct Case {
+        const char* form;
+        std::unique_ptr<PricingFormController> (*make)();
+        Fields input; // it breaks the rule
+        const char* rule;
+        Fields mend;
+    };
+    const std::vector<Case> cases = {
+        {"slab", &madeForm<PriceSlabFormController>,
+            {{"priceListId", listId}, {"minQty", u"12"_s}, {"unitPrice", u"88.5"_s}}, "auto.select_product",
+            {{"productId", tea}, {"productName", u"Tea"_s}}},
+        {"offer", &madeForm<PromotionFormController>, {{"name", u"Eid"_s}, {"value", u"150"_s}},
+            "auto.percent_discount_max_100", {{"value", u"15"_s}}},
+        {"target", &madeForm<SalesTargetFormController>,
+            {{"amount", u"5000"_s}, {"month", u"2025-13"_s}}, "auto.enter_month_as_yyyy_mm", {{"month", u"2025-12"_s}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        const QString key = QString::fromLatin1(c.rule);
+        auto form = c.make();
+        for (const auto& [name, v] : c.input)
+            form->setProperty(name, v);
+        QSignalSpy saved(form.get(), &FormController::saved);
+        EXPECT_FALSE(wait(form->submitAsync()));
+        ASSERT_EQ(form->errorText(), errorOf(key));
+        const QString english = form->errorText();
+        QSignalSpy told(form.get(), &FormState::errorTextChanged);
+        {
+            LanguageScope bengali(u"bn"_s);
+            EXPECT_EQ(form->errorText().toStdString(), errorOf(key).toStdString());
+            EXPECT_NE(form->errorText().toStdString(), english.toStdString());
+            EXPECT_GE(told.count(), 1);
+        }
+        EXPECT_EQ(form->errorText().toStdString(), english.toStdString());
+        // Mended, the save goes through in the other language and clears the line.
+        LanguageScope bengali(u"bn"_s);
+        for (const auto& [name, v] : c.mend)
+            form->setProperty(name, v);
+        EXPECT_TRUE(wait(form->submitAsync()));
+        EXPECT_TRUE(form->errorText().isEmpty());
+        EXPECT_EQ(saved.count(), 1);
+        Localization::instance().setLanguage(u"en"_s);
+        EXPECT_TRUE(form->errorText().isEmpty());
+    }
+    EXPECT_EQ(value(u"SELECT count(*) FROM price_list_items"_s).toInt(), 1);
+    EXPECT_EQ(value(u"SELECT count(*) FROM promotions"_s).toInt(), 1);
+    EXPECT_EQ(value(u"SELECT count(*) FROM sales_targets"_s).toInt(), 1);
 }
 
 TEST_F(PricingSettingsTest, FailedWritesShowTheDestructiveSnackBar)

@@ -505,6 +505,49 @@ TEST_F(SalesOrdersOnlineTest, TheInvoiceDialogKeepsItsErrorUntilTheNextAttempt)
     EXPECT_EQ(invoices, 1);
 }
 
+// The invoice dialog's error line reads in the language of the moment: the failure
+// shown after a switch is worded as one that came in the new language (the program's
+// own text with the server's words as its detail on a Bengali page, the server's words
+// on an English one), and back again. A later attempt that goes through clears it.
+TEST_F(SalesOrdersOnlineTest, TheInvoiceDialogsErrorLineFollowsASwitchOfLanguage)
+{
+    seedOrder("so-1", "draft");
+    const SalesOrderModel order = wait(repo().fetchOrder(u"so-1"_s));
+    const QString here = Localization::instance().language();
+    const QString other = here == u"bn"_s ? u"en"_s : u"bn"_s;
+    const auto failedIn = [&](const QString& language) {
+        LanguageScope scope(language);
+        InvoiceFromOrderController fresh;
+        fresh.setOrder(QVariant::fromValue(order));
+        EXPECT_FALSE(wait(fresh.runSubmit()));
+        return fresh.errorText();
+    };
+    const QString wordedHere = failedIn(here);
+    const QString wordedThere = failedIn(other);
+    ASSERT_FALSE(wordedHere.isEmpty());
+    ASSERT_NE(wordedHere, wordedThere);
+
+    InvoiceFromOrderController form;
+    form.setOrder(QVariant::fromValue(order));
+    QSignalSpy saved(&form, &FormController::saved);
+    EXPECT_FALSE(wait(form.runSubmit()));
+    EXPECT_EQ(form.errorText(), wordedHere);
+    QSignalSpy told(&form, &FormController::errorTextChanged);
+    {
+        LanguageScope switched(other);
+        EXPECT_EQ(form.errorText().toStdString(), wordedThere.toStdString());
+        EXPECT_GE(told.count(), 1);
+    }
+    EXPECT_EQ(form.errorText().toStdString(), wordedHere.toStdString());
+
+    wait(repo().confirmOrder(u"so-1"_s));
+    EXPECT_TRUE(wait(form.runSubmit()));
+    EXPECT_TRUE(form.errorText().isEmpty());
+    ASSERT_EQ(saved.size(), 1);
+    LanguageScope switched(other);
+    EXPECT_TRUE(form.errorText().isEmpty());
+}
+
 struct ActionCase {
     const char* status;
     const char* fulfillment;

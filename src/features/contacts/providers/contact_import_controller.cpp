@@ -30,7 +30,7 @@ bool ContactImportController::refuseWithoutPermission()
 {
     if (canManage())
         return false;
-    setErrorText(t(u"auto.no_permission"_s));
+    setErrorKey(u"auto.no_permission"_s);
     return true;
 }
 
@@ -130,9 +130,11 @@ QCoro::Task<void> ContactImportController::importPath(QString path)
     } catch (...) {
         if (!guard)
             co_return;
-        const std::exception_ptr failure = std::current_exception();
-        setErrorText(ContactImportApi::failureText(
-            failure, t(u"auto.import_failed"_s, {{u"error"_s, contactFailureText(failure)}})));
+        // Kept as what happened: the error line follows a switch of language.
+        setFailure(std::current_exception(), [](std::exception_ptr failure) {
+            return ContactImportApi::failureText(
+                failure, t(u"auto.import_failed"_s, {{u"error"_s, contactFailureText(failure)}}));
+        });
     }
     if (guard)
         setBusy(false);
@@ -168,7 +170,9 @@ QCoro::Task<bool> ContactImportController::purgeAsync(QString typed)
     } catch (...) {
         if (!guard)
             co_return false;
-        setErrorText(t(u"auto.delete_failed"_s, {{u"error"_s, contactFailureText(std::current_exception())}}));
+        setFailure(std::current_exception(), [](std::exception_ptr failure) {
+            return t(u"auto.delete_failed"_s, {{u"error"_s, contactFailureText(failure)}});
+        });
     }
     setBusy(false);
     co_return false;

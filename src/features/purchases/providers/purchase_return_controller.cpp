@@ -103,15 +103,10 @@ QCoro::Task<> PurchaseReturnController::runLookup()
                     found->shareReturnedByProduct();
                     m_grn = found;
                 } else {
-                    setErrorText(m_lookup.error);
+                    setError(m_lookup.error);
                 }
             },
-            .changed =
-                [this] {
-                    if (!m_lookup.error.isEmpty())
-                        setErrorText(m_lookup.error);
-                    emit changed();
-                }});
+            .changed = [this] { emit changed(); }});
 }
 
 QCoro::Task<bool> PurchaseReturnController::runSubmit()

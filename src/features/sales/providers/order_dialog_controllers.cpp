@@ -44,7 +44,7 @@ QCoro::Task<bool> InvoiceFromOrderController::runSubmit()
     // One order becomes one invoice: the request is held until the conversion is settled.
     const QString orderId = m_order.id;
     std::optional<QJsonObject> answer;
-    QString failure;
+    std::exception_ptr failure;
     try {
         answer = (co_await MoneyWrites::send<QJsonObject>(u"order-invoice|"_s + orderId, QJsonObject{},
                       [orderId](QJsonObject body) {
@@ -53,13 +53,14 @@ QCoro::Task<bool> InvoiceFromOrderController::runSubmit()
                       }))
                      .answer;
     } catch (...) {
-        failure = failureText(std::current_exception());
+        failure = std::current_exception();
     }
     if (!guard)
         co_return answer.has_value();
     setBusy(false);
     if (!answer) {
-        setErrorText(failure);
+        // Kept as what happened: the dialog's error line follows a switch of language.
+        setFailure(failure);
         co_return false;
     }
     emit saved(answer->toVariantMap());

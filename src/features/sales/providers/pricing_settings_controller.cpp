@@ -35,9 +35,12 @@ QCoro::Task<bool> PricingController::submitChecked(
 {
     if (busy())
         co_return false;
-    setErrorText(brokenRule.isEmpty() ? QString() : t(brokenRule));
-    if (!brokenRule.isEmpty())
+    // The rule is kept as its key, so the dialog's error line follows a switch of language.
+    if (!brokenRule.isEmpty()) {
+        setErrorKey(brokenRule);
         co_return false;
+    }
+    setErrorText(QString());
     QPointer guard{this};
     const bool ok = co_await guardedWrite(std::move(write));
     if (ok && guard)

@@ -137,8 +137,6 @@ QCoro::Task<> SalesReturnController::runLookup()
         co_return;
     QPointer guard{this};
     m_lookingUp = true;
-    m_lookupError.clear();
-    m_lookupFollow.follow(this, {});
     setErrorText(QString());
     m_sale.reset();
     m_steps.clear();
@@ -167,9 +165,8 @@ QCoro::Task<> SalesReturnController::runLookup()
         if (!m_sale->contactId)
             m_refundMode = u"cash"_s;
     } else {
-        m_lookupError = failure;
-        m_lookupFollow.follow(this, [this] { setErrorText(m_lookupError); });
-        setErrorText(m_lookupError);
+        // The form's error line, worded anew on each switch of language while it shows.
+        setError(failure);
     }
     m_lookingUp = false;
     emit changed();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/ui/load_slot.h"
 #include "features/sales/data/sales_return_models.h"
 #include "features/sales/providers/return_form_controller.h"
 
@@ -91,10 +90,6 @@ private:
 
     QString m_invoiceNumber;
     bool m_lookingUp = false;
-    // The failed look-up, shown as the form's error line and worded anew on each switch
-    // of language while it shows.
-    LoadError m_lookupError;
-    LanguageFollow m_lookupFollow;
     std::optional<SaleLookup> m_sale;
     QString m_refundMode = QStringLiteral("cash");
     QString m_refundMethod = QStringLiteral("cash");
