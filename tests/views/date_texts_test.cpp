@@ -74,4 +74,60 @@ TEST(DateTexts, TheCalendarMarksTheCompanysToday)
     EXPECT_FALSE(machineDay);
 }
 
+// A form that may be dated tomorrow offers the company's tomorrow as its calendar's last
+// day, not the machine's: on a computer at UTC+14 for a company at UTC-11 the machine's
+// tomorrow is the company's day after tomorrow or later, at any hour.
+TEST(DateTexts, TheCalendarsLastDayIsTheCompanysTomorrow)
+{
+    const test::ScopedTimeZone machine("Pacific/Kiritimati");
+    test::TestPlatform platform;
+    auto engine = test::makeEngine();
+    BusinessDay::setZoneId(u"Pacific/Pago_Pago"_s);
+    const QDate tomorrow = QDateTime::currentDateTimeUtc().toTimeZone(QTimeZone("Pacific/Pago_Pago")).date().addDays(1);
+    const auto ofType = [](QObject* root, const char* type) {
+        QList<QObject*> out;
+        for (QObject* o : root->findChildren<QObject*>())
+            if (QByteArray(o->metaObject()->className()).startsWith(type))
+                out << o;
+        return out;
+    };
+    const auto lastDay = [](QObject* picker, const char* property = "maximumDate") {
+        return picker->property(property).toDateTime().toLocalTime().date().toString(Qt::ISODate).toStdString();
+    };
+    // A samity form's date field opens the form's one picker.
+    for (const char16_t* type : {u"AddMemberScreen", u"ApplyLoanScreen", u"OpenSavingsAccountScreen", u"CollectLoanScreen",
+             u"SavingsTransactionScreen"}) {
+        QObject owner;
+        const QString name = QString::fromUtf16(type);
+        test::QmlLoad load = test::loadQml(*engine, test::moduleQmlFile(name), test::fixtureFor(name, &owner));
+        ASSERT_TRUE(load.object) << name.toStdString() << ": " << load.problems.join(u"; "_s).toStdString();
+        const QList<QObject*> fields = ofType(load.object.get(), "SamityDateField");
+        const QList<QObject*> pickers = ofType(load.object.get(), "DatePickerDialog");
+        ASSERT_EQ(fields.size(), 1) << name.toStdString();
+        ASSERT_EQ(pickers.size(), 1) << name.toStdString();
+        ASSERT_TRUE(QMetaObject::invokeMethod(fields.front(), "tapped")) << name.toStdString();
+        EXPECT_EQ(lastDay(pickers.front()), tomorrow.toString(Qt::ISODate).toStdString()) << name.toStdString();
+    }
+    {
+        QObject owner;
+        const QString name = u"SamityLoanDetailScreen"_s;
+        test::QmlLoad load = test::loadQml(*engine, test::moduleQmlFile(name), test::fixtureFor(name, &owner));
+        ASSERT_TRUE(load.object) << load.problems.join(u"; "_s).toStdString();
+        const QList<QObject*> pickers = ofType(load.object.get(), "DatePickerDialog");
+        ASSERT_EQ(pickers.size(), 1);
+        ASSERT_TRUE(QMetaObject::invokeMethod(load.object.get(), "startDisburse"));
+        EXPECT_EQ(lastDay(pickers.front()), tomorrow.toString(Qt::ISODate).toStdString()) << name.toStdString();
+    }
+    {
+        // A report's range: either end may be set up to tomorrow.
+        QObject owner;
+        const QString name = u"RangeButtons"_s;
+        test::QmlLoad load = test::loadQml(*engine, test::moduleQmlFile(name), test::fixtureFor(name, &owner));
+        ASSERT_TRUE(load.object) << load.problems.join(u"; "_s).toStdString();
+        EXPECT_EQ(lastDay(load.object.get(), "latestFrom"), tomorrow.toString(Qt::ISODate).toStdString());
+        EXPECT_EQ(lastDay(load.object.get(), "latestTo"), tomorrow.toString(Qt::ISODate).toStdString());
+    }
+    BusinessDay::setZoneId(QString::fromLatin1(BusinessDay::defaultZoneId));
+}
+
 }} // namespace brovan::date_texts_test

@@ -79,6 +79,11 @@ QDateTime FmtQml::today() const
     return BusinessDay::pickerValue(BusinessDay::today());
 }
 
+QDateTime FmtQml::tomorrow() const
+{
+    return BusinessDay::pickerValue(BusinessDay::today().addDays(1));
+}
+
 QString FmtQml::fileSize(double bytes) const
 {
     if (!std::isfinite(bytes) || bytes < 0)

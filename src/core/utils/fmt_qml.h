@@ -55,6 +55,9 @@ public:
     // The company's day today, as the calendar controls carry a day (the machine's
     // midnight of that date): a page's "today", whatever zone the machine runs in.
     Q_INVOKABLE QDateTime today() const;
+    // The company's next day, carried the same way: the last day a calendar offers where a
+    // form may be dated tomorrow (the machine's tomorrow is another day in another zone).
+    Q_INVOKABLE QDateTime tomorrow() const;
 
 signals:
     void settingsChanged();

@@ -348,6 +348,26 @@ TEST_F(ExpenseTest, AnOpenDetailAfterTheFileChangedShowsWhatItOpenedOnAndNoServe
     EXPECT_EQ(list.detail(id, {}).value(u"note"_s).toString(), u"Another shop"_s);
 }
 
+// The calendar offers days up to the shop's tomorrow, whatever zone the machine is in: a
+// laptop at UTC+14 late in the shop's evening is already in the shop's tomorrow, and one
+// in Los Angeles early in the shop's morning is still in the shop's yesterday. The picker
+// reads its last day as the machine's date of the moment it is given.
+TEST_F(ExpenseTest, TheLastDayOnOfferIsTheShopsTomorrow)
+{
+    const QTimeZone dhaka("Asia/Dhaka");
+    const struct {
+        const char* machine;
+        QTime shopTime;
+    } cases[] = {{"Pacific/Kiritimati", QTime(22, 30)}, {"America/Los_Angeles", QTime(1, 0)}, {"Asia/Dhaka", QTime(23, 59)}};
+    const QDate shopDay(2025, 3, 5);
+    for (const auto& c : cases) {
+        const test::ScopedTimeZone machine(c.machine);
+        platform->clock->set(QDateTime(shopDay, c.shopTime, dhaka).toLocalTime());
+        ExpenseFormController form;
+        EXPECT_EQ(form.latestDate().toLocalTime().date().toString(Qt::ISODate).toStdString(), "2025-03-06") << c.machine;
+    }
+}
+
 // The chosen accounts are local ids of the file the form was filled in: once another
 // company's file is open (a switch, a reset) those ids name other accounts there, so the
 // choices go and a press records nothing until accounts of the open file are chosen.

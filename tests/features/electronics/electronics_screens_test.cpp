@@ -14,9 +14,13 @@
 #include "core/utils/fmt.h"
 #include "support/language_scope.h"
 #include "support/qml_harness.h"
+#include "support/scoped_time_zone.h"
 #include "support/sync_stand_in_electronics.h"
 
+#include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQmlExpression>
+#include <QTimeZone>
 #include <QQuickItem>
 #include <QSignalSpy>
 
@@ -534,6 +538,32 @@ TEST_F(ElectronicsScreensTest, TheServiceJobDateButtonShowsTheDayInThePagesDigit
             EXPECT_NE(shown, day.toString(u"dd-MM-yyyy"_s)) << "Bengali digits";
     }
     Localization::instance().setLanguage(before);
+}
+
+// The received day's calendar on a computer west of UTC opens on the form's day and ends
+// on the shop's tomorrow: a day handed to the page as a date alone is UTC's midnight,
+// which there is the evening of the day before.
+TEST_F(ElectronicsScreensTest, TheServiceJobCalendarKeepsItsDaysWestOfUtc)
+{
+    const test::ScopedTimeZone machine("America/Los_Angeles");
+    platform->clock->set(QDateTime(QDate(2026, 3, 5), QTime(12, 0), QTimeZone("Asia/Dhaka")).toLocalTime());
+    auto engine = test::makeEngine();
+    QQmlComponent component(engine.get());
+    component.setData("import Brovan\nServiceJobController { }", QUrl());
+    std::unique_ptr<QObject> ctl(component.create());
+    ASSERT_TRUE(ctl) << component.errorString().toStdString();
+    // The page's own reading of a day: its date on the machine's calendar.
+    const auto day = [&](const QString& expression) {
+        QQmlExpression e(engine->contextForObject(ctl.get()), ctl.get(), expression);
+        return e.evaluate().toString().toStdString();
+    };
+    const QString ymd = u".getFullYear() + '-' + (%1.getMonth() + 1) + '-' + %1.getDate()"_s;
+    EXPECT_EQ(day(u"receivedDate"_s + ymd.arg(u"receivedDate"_s)), "2026-3-5");
+    EXPECT_EQ(day(u"firstDate"_s + ymd.arg(u"firstDate"_s)), "2020-1-1");
+    EXPECT_EQ(day(u"lastDate"_s + ymd.arg(u"lastDate"_s)), "2026-3-6");
+    // A day picked on the calendar comes back as that day.
+    day(u"receivedDate = new Date(2026, 2, 4)"_s);
+    EXPECT_EQ(day(u"receivedDate"_s + ymd.arg(u"receivedDate"_s)), "2026-3-4");
 }
 
 // A question whose message wraps at 380 pixels is as wide as that text, not as wide as

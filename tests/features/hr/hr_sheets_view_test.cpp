@@ -8,10 +8,12 @@
 #include "core/utils/business_day.h"
 #include "core/utils/fmt.h"
 #include "features/hr/providers/attendance_roster_controller.h"
+#include "features/hr/providers/hr_reports_controller.h"
 #include "features/hr/providers/leave_controllers.h"
 #include "hr_test_env.h"
 #include "support/language_scope.h"
 #include "support/qml_harness.h"
+#include "support/scoped_time_zone.h"
 #include "support/view_checks.h"
 
 #include <algorithm>
@@ -225,6 +227,43 @@ TEST_F(HrSheetsView, TheYearChipsAndTheExamplePeriodAreInThePagesDigits)
         window.reset();
         engine.reset();
     }
+}
+
+// The payroll report's month on a computer west of UTC: the month shown is the one the
+// report is of, and each arrow moves it by one month. A day handed to the page as a date
+// alone would be UTC's midnight there, the evening of the month's last day before.
+TEST_F(HrSheetsView, TheReportsMonthArrowsMoveOneMonthOnAComputerWestOfUtc)
+{
+    const test::ScopedTimeZone machine("America/Los_Angeles");
+    LanguageScope page(u"en"_s);
+    ASSERT_NO_FATAL_FAILURE(show("HrReportsScreen { width: 1000; height: 700 }"));
+    auto* ctl = qobject_cast<HrReportsController*>(controllerOf("brovan::HrReportsController"));
+    ASSERT_TRUE(ctl);
+    ctl->setReport(2);
+    ctl->setMonth(QDate(2026, 3, 1));
+    spinFor(50);
+    QQuickItem* previous = findItemNamed(window->contentItem(), u"previousMonth"_s);
+    QQuickItem* next = findItemNamed(window->contentItem(), u"nextMonth"_s);
+    ASSERT_TRUE(previous && next);
+    const auto shown = [&] {
+        QStringList texts;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+            if (item->isVisible() && item->inherits("QQuickText") && item->property("text").toString().contains(u'/'))
+                texts << item->property("text").toString();
+            for (QQuickItem* child : item->childItems())
+                walk(child);
+        };
+        walk(previous->parentItem());
+        return texts.join(u" "_s).toStdString();
+    };
+    EXPECT_EQ(shown(), "3/2026");
+    QMetaObject::invokeMethod(next, "clicked");
+    EXPECT_EQ(ctl->month(), QDate(2026, 4, 1));
+    QMetaObject::invokeMethod(previous, "clicked");
+    QMetaObject::invokeMethod(previous, "clicked");
+    EXPECT_EQ(ctl->month(), QDate(2026, 2, 1));
+    spinFor(20);
+    EXPECT_EQ(shown(), "2/2026");
 }
 
 // The employee form's national ID is a number the user types from either keyboard: shown

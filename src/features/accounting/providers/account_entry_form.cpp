@@ -18,6 +18,11 @@ AccountEntryFormController::AccountEntryFormController(QObject* parent)
     });
 }
 
+QDateTime AccountEntryFormController::latestDate() const
+{
+    return BusinessDay::pickerValue(BusinessDay::dayOf(m_opened).addDays(1));
+}
+
 void AccountEntryFormController::watchAccounts(LiveQueryBase* live)
 {
     connect(live, &LiveQueryBase::changed, this, &AccountEntryFormController::accountsChanged);

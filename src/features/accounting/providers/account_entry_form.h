@@ -48,7 +48,7 @@ protected:
 
 // A form that records an amount against accounts the server knows, on a day the user
 // picks. The pickers follow their live queries (`accountsChanged`); the day starts as
-// the moment the form opened and may be set up to one day after it (`choiceChanged`).
+// the moment the form opened and may be set up to the shop's next day (`choiceChanged`).
 // The chosen accounts are local ids, which name other accounts (or none) in another
 // company's file, or in this one emptied and pulled again: when the database changes
 // the form lets them go (`dropChoices`, then `choiceChanged`), so no press books the
@@ -59,8 +59,9 @@ class AccountEntryFormController : public AmountFormController {
     Q_PROPERTY(QDateTime latestDate READ latestDate CONSTANT)
 public:
     explicit AccountEntryFormController(QObject* parent = nullptr);
-    // The picker's last day: one day after the form opened.
-    QDateTime latestDate() const { return m_opened.addSecs(86400); }
+    // The picker's last day: the shop's day after the one the form opened on. The calendar
+    // reads the machine's date of what it is given, so it gets that day as a picked one.
+    QDateTime latestDate() const;
 
 signals:
     void accountsChanged();

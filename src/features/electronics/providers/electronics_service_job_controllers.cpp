@@ -1,6 +1,7 @@
 #include "features/electronics/providers/electronics_service_job_controllers.h"
 
 #include "core/database/scope_ticket.h"
+#include "core/utils/assign.h"
 #include "core/l10n/localization.h"
 #include "core/network/api_error.h"
 #include "core/network/json_read.h"
@@ -126,6 +127,27 @@ QString ServiceJobController::unitMessage() const
 QDate ServiceJobController::lastDate() const
 {
     return BusinessDay::dayOf(Platform::clock().now()).addDays(1);
+}
+
+QDateTime ServiceJobController::receivedValue() const
+{
+    return BusinessDay::pickerValue(m_receivedDate);
+}
+
+void ServiceJobController::setReceivedValue(const QDateTime& day)
+{
+    if (day.isValid() && assignIfChanged(m_receivedDate, day.toLocalTime().date()))
+        emit formChanged();
+}
+
+QDateTime ServiceJobController::firstValue() const
+{
+    return BusinessDay::pickerValue(firstDate());
+}
+
+QDateTime ServiceJobController::lastValue() const
+{
+    return BusinessDay::pickerValue(lastDate());
 }
 
 QVariantList ServiceJobController::statuses() const

@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 #include <QDate>
+#include <QDateTime>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -62,9 +63,11 @@ class ServiceJobController : public FormController {
     Q_PROPERTY(QString chargeError READ chargeError NOTIFY formChanged)
     Q_PROPERTY(QString technician MEMBER m_technician NOTIFY formChanged)
     Q_PROPERTY(QString notes MEMBER m_notes NOTIFY formChanged)
-    Q_PROPERTY(QDate receivedDate MEMBER m_receivedDate NOTIFY formChanged)
-    Q_PROPERTY(QDate firstDate READ firstDate CONSTANT)
-    Q_PROPERTY(QDate lastDate READ lastDate CONSTANT)
+    // The days as the calendar controls carry a day, the machine's midnight of that date:
+    // a date alone reaches the page as UTC's midnight, the day before west of UTC.
+    Q_PROPERTY(QDateTime receivedDate READ receivedValue WRITE setReceivedValue NOTIFY formChanged)
+    Q_PROPERTY(QDateTime firstDate READ firstValue CONSTANT)
+    Q_PROPERTY(QDateTime lastDate READ lastValue CONSTANT)
     Q_PROPERTY(QString status MEMBER m_status NOTIFY formChanged)
     Q_PROPERTY(QString jobNumber READ jobNumber NOTIFY formChanged)
     Q_PROPERTY(QString jobIssue READ jobIssue NOTIFY formChanged)
@@ -81,6 +84,10 @@ public:
     QString chargeError() const { return m_chargeError; }
     QDate firstDate() const { return QDate(2020, 1, 1); }
     QDate lastDate() const;
+    QDateTime receivedValue() const;
+    void setReceivedValue(const QDateTime& day);
+    QDateTime firstValue() const;
+    QDateTime lastValue() const;
     QString jobNumber() const { return m_job.value(QStringLiteral("jobNumber")).toString(); }
     QString jobIssue() const { return m_job.value(QStringLiteral("issue")).toString(); }
     QVariantList statuses() const;

@@ -34,7 +34,7 @@ TitledDialog {
     DatePickerDialog {
         id: datePicker
         minimumDate: new Date(2020, 0, 1)
-        maximumDate: new Date(Fmt.today().getTime() + 86400000)
+        maximumDate: Fmt.tomorrow()
         onPicked: (d) => sheet.date = d
     }
 

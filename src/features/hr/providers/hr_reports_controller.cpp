@@ -84,6 +84,17 @@ QString HrReportsController::periodsError() const
     return m_periods->hasValue() ? QString() : hrFailureText(m_periods);
 }
 
+QDateTime HrReportsController::monthValue() const
+{
+    return BusinessDay::pickerValue(m_month);
+}
+
+void HrReportsController::setMonthValue(const QDateTime& m)
+{
+    if (m.isValid())
+        setMonth(m.toLocalTime().date());
+}
+
 void HrReportsController::setMonth(const QDate& m)
 {
     const QDate first(m.year(), m.month(), 1);

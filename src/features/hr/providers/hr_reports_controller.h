@@ -4,6 +4,7 @@
 #include "features/hr/providers/hr_online_providers.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QPointer>
 #include <QVariantList>
 #include <QVariantMap>
@@ -22,7 +23,10 @@ class HrReportsController : public FormController {
     Q_PROPERTY(QVariantList titles READ titles NOTIFY changed)
     Q_PROPERTY(QString periodId READ periodId WRITE setPeriodId NOTIFY changed)
     Q_PROPERTY(QVariantList periods READ periods NOTIFY changed)
-    Q_PROPERTY(QDate month READ month WRITE setMonth NOTIFY changed)
+    // The month as the calendar controls carry a day, the machine's midnight of its first
+    // day: a date alone reaches the page as UTC's midnight, which west of UTC is the
+    // evening before, in the month before.
+    Q_PROPERTY(QDateTime month READ monthValue WRITE setMonthValue NOTIFY changed)
     Q_PROPERTY(int year READ year WRITE setYear NOTIFY changed)
     Q_PROPERTY(QString state READ state NOTIFY changed)
     Q_PROPERTY(QString loadError READ loadError NOTIFY changed)
@@ -45,6 +49,8 @@ public:
     QVariantList periods() const;
     QDate month() const { return m_month; }
     void setMonth(const QDate& m);
+    QDateTime monthValue() const;
+    void setMonthValue(const QDateTime& m);
     int year() const { return m_year; }
     void setYear(int y);
     QString state() const;

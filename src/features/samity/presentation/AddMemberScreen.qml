@@ -71,7 +71,7 @@ Page {
                 value: page.memberType
                 onChosen: (v) => page.memberType = v
             }
-            SamityDateField { visible: !ctl.isEdit; label: qsTr("ui_samity.add_member.join_date"); value: page.joinDate; onTapped: { picker.selectedDate = page.joinDate; picker.minimumDate = new Date(2000, 0, 1); picker.maximumDate = new Date(Date.now() + 86400000); picker.open() } }
+            SamityDateField { visible: !ctl.isEdit; label: qsTr("ui_samity.add_member.join_date"); value: page.joinDate; onTapped: { picker.selectedDate = page.joinDate; picker.minimumDate = new Date(2000, 0, 1); picker.maximumDate = Fmt.tomorrow(); picker.open() } }
             SamityDropdown {
                 visible: ctl.isEdit
                 label: qsTr("ui_samity.common.status")

@@ -164,7 +164,7 @@ Page {
                     SamityDateField {
                         label: qsTr("ui_samity.apply_loan.application_date")
                         value: page.applicationDate
-                        onTapped: { picker.selectedDate = page.applicationDate; picker.minimumDate = new Date(2000, 0, 1); picker.maximumDate = new Date(Date.now() + 86400000); picker.open() }
+                        onTapped: { picker.selectedDate = page.applicationDate; picker.minimumDate = new Date(2000, 0, 1); picker.maximumDate = Fmt.tomorrow(); picker.open() }
                     }
                     AppCard {
                         objectName: "loanEstimate"

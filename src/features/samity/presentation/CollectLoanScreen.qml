@@ -110,7 +110,7 @@ Page {
                 Layout.fillWidth: true
                 label: qsTr("ui_samity.common.date")
                 value: page.collectDate
-                onTapped: { picker.selectedDate = page.collectDate; picker.minimumDate = new Date(2000, 0, 1); picker.maximumDate = new Date(Date.now() + 86400000); picker.open() }
+                onTapped: { picker.selectedDate = page.collectDate; picker.minimumDate = new Date(2000, 0, 1); picker.maximumDate = Fmt.tomorrow(); picker.open() }
             }
             SamityTextField { id: notes; Layout.fillWidth: true; label: qsTr("auto.notes"); maxLines: 2 }
             IconTextButton {

@@ -63,7 +63,7 @@ Page {
                         visible: ctl.schemes.length > 0
                         label: qsTr("ui_samity.open_savings.opened_date")
                         value: page.openedDate
-                        onTapped: { picker.selectedDate = page.openedDate; picker.minimumDate = new Date(2000, 0, 1); picker.maximumDate = new Date(Date.now() + 86400000); picker.open() }
+                        onTapped: { picker.selectedDate = page.openedDate; picker.minimumDate = new Date(2000, 0, 1); picker.maximumDate = Fmt.tomorrow(); picker.open() }
                     }
                     SamityAmountField {
                         id: deposit

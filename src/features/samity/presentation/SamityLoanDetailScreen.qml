@@ -49,7 +49,7 @@ Page {
             return
         picker.selectedDate = Fmt.today()
         picker.minimumDate = new Date(2000, 0, 1)
-        picker.maximumDate = new Date(Date.now() + 86400000)
+        picker.maximumDate = Fmt.tomorrow()
         picker.open()
     }
     function confirmed() {

@@ -73,7 +73,7 @@ Page {
                 visible: ctl.accountLoaded
                 label: qsTr("ui_samity.common.date")
                 value: page.txnDate
-                onTapped: { picker.selectedDate = page.txnDate; picker.minimumDate = new Date(2000, 0, 1); picker.maximumDate = new Date(Date.now() + 86400000); picker.open() }
+                onTapped: { picker.selectedDate = page.txnDate; picker.minimumDate = new Date(2000, 0, 1); picker.maximumDate = Fmt.tomorrow(); picker.open() }
             }
             SamityTextField { id: notes; visible: ctl.accountLoaded; label: qsTr("auto.notes"); maxLines: 2 }
             Button {

@@ -13,8 +13,8 @@ Row {
     property date from: Fmt.today()
     property date to: Fmt.today()
     property date earliest: new Date(2020, 0, 1)
-    property date latestFrom: new Date(Date.now() + 86400000)
-    property date latestTo: new Date(Date.now() + 86400000)
+    property date latestFrom: Fmt.tomorrow()
+    property date latestTo: Fmt.tomorrow()
     signal rangePicked(date from, date to)
     spacing: 6
     function text(d) { return Fmt.date(d) + StatusLabel.redraw }
