@@ -31,6 +31,7 @@
 #include "core/domain/vat_lines.h"
 #include "core/utils/rounding.h"
 #include "support/stand_in_clock.h"
+#include "support/stand_in_taka_rate.h"
 #include "support/sync_stand_in.h"
 
 #include <QDateTime>
@@ -147,13 +148,6 @@ bool isVoided(const QJsonObject& doc)
 double statedVat(const QJsonObject& invoice)
 {
     return numberOf(invoice.contains(u"taxAmount"_s) ? invoice.value(u"taxAmount"_s) : invoice.value(u"vatAmount"_s));
-}
-
-// What the books multiply an invoice's own figures by: its rate, or 1 for one in taka.
-double takaRate(const QJsonObject& invoice)
-{
-    const double rate = numberOf(invoice.value(u"exchangeRate"_s));
-    return rate > 0 ? rate : 1;
 }
 
 } // namespace
@@ -1138,7 +1132,8 @@ std::optional<ScriptedResponse> SyncStandIn::bookReport(
         // What each party owes (or is owed) today, by how long past due: its due is set
         // against its invoices newest first (a payment on account settles the oldest), an
         // invoice's age counted from its due date (else its date); what is left beyond
-        // its invoices (an opening balance) is the oldest.
+        // its invoices (an opening balance) is the oldest. The due is in taka, as the
+        // books hold it, so an invoice in a foreign currency is set against it at its rate.
         const bool ar = name == "ar-aging";
         const QDate today = companyToday(t_bookZone);
         std::map<std::string, std::vector<std::pair<QDate, double>>> invoicesOf;
@@ -1148,7 +1143,7 @@ std::optional<ScriptedResponse> SyncStandIn::bookReport(
                 || (b.value(u"invoiceType"_s).toString() == u"purchase"_s) == ar)
                 continue;
             const QJsonValue due = b.value(u"dueDate"_s).toString().isEmpty() ? b.value(u"invoiceDate"_s) : b.value(u"dueDate"_s);
-            invoicesOf[b.value(u"contactId"_s).toString().toStdString()].emplace_back(bookDay(due), numberOf(b.value(u"totalAmount"_s)));
+            invoicesOf[b.value(u"contactId"_s).toString().toStdString()].emplace_back(bookDay(due), numberOf(b.value(u"totalAmount"_s)) * takaRate(b));
         }
         static const QString keys[] = {u"current"_s, u"days1to30"_s, u"days31to60"_s, u"days61to90"_s, u"over90"_s};
         double totals[6] = {0, 0, 0, 0, 0, 0};
