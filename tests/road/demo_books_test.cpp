@@ -586,5 +586,27 @@ TEST_F(DemoForeignDues, APaymentOnAccountSettlesAForeignSaleByItsTaka)
     }
 }
 
+// The dashboard's overdue sum and the top customers' revenue are in taka, as the rest of
+// those screens: a dollar sale counts at its rate beside the taka ones.
+TEST_F(DemoForeignDues, TheOverdueSumAndTheTopCustomersCountAForeignSaleInTaka)
+{
+    const auto overdue = [this] {
+        return money(get("/accounting/reports/dashboard-full").toObject().value(u"overdueAmount"_s));
+    };
+    const double before = overdue();
+    QJsonObject late = invoice(1);
+    late.insert(u"status"_s, u"overdue"_s);
+    sync.seedWrite("/accounting/invoices", "usd-sale-1", late);
+    EXPECT_NEAR(overdue() - before, 12650, 0.005) << "the overdue dollar sale is summed in dollars";
+
+    const std::string day = DemoCompany::today().addDays(-10).toString(Qt::ISODate).toStdString();
+    double revenue = -1;
+    for (const QJsonValue& v :
+        get("/accounting/reports/top-customers?fromDate=" + day + "&toDate=" + day + "&limit=20").toObject().value(u"rows"_s).toArray())
+        if (v.toObject().value(u"customer"_s).toString() == u"ঢাকা এক্সপোর্ট হাউস 1"_s)
+            revenue = money(v.toObject().value(u"revenue"_s));
+    EXPECT_NEAR(revenue, 12650, 0.005) << "the dollar sale's revenue is its dollar total";
+}
+
 } // namespace
 } // namespace brovan::test

@@ -1114,7 +1114,7 @@ std::optional<ScriptedResponse> SyncStandIn::bookReport(
             const double owed = total - numberOf(b->value(u"paidAmount"_s));
             if (owed > 0.005 && b->value(u"status"_s).toString() == u"overdue"_s) {
                 ++overdue;
-                overdueAmount += owed;
+                overdueAmount += owed * takaRate(*b); // in taka, as the dashboard's other sums
             }
             if (recent.size() < 5)
                 recent.append(QJsonObject{{u"id"_s, QString::fromStdString(id)}, {u"invoiceNumber"_s, b->value(u"invoiceNumber"_s)},
@@ -1183,7 +1183,8 @@ std::optional<ScriptedResponse> SyncStandIn::bookReport(
             sums.insert(keys[k], bookRound(totals[k]));
         d = {{u"rows"_s, rows}, {u"totals"_s, sums}};
     } else if (name == "top-customers") {
-        // The period's sales to each named customer, the largest first.
+        // The period's sales to each named customer in taka (a sale in a foreign currency at
+        // its rate), the largest first.
         std::map<std::string, std::pair<int, double>> byCustomer;
         for (const auto& [id, rec] : m_records) {
             const QJsonObject& b = rec.body;
@@ -1194,7 +1195,7 @@ std::optional<ScriptedResponse> SyncStandIn::bookReport(
                 continue;
             auto& [count, revenue] = byCustomer[party];
             ++count;
-            revenue += numberOf(b.value(u"totalAmount"_s));
+            revenue += numberOf(b.value(u"totalAmount"_s)) * takaRate(b);
         }
         std::vector<std::pair<std::string, std::pair<int, double>>> ranked(byCustomer.begin(), byCustomer.end());
         std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.second.second > b.second.second; });
