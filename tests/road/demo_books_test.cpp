@@ -608,5 +608,25 @@ TEST_F(DemoForeignDues, TheOverdueSumAndTheTopCustomersCountAForeignSaleInTaka)
     EXPECT_NEAR(revenue, 12650, 0.005) << "the dollar sale's revenue is its dollar total";
 }
 
+// The sales register is in taka, as the books that take the same sale onto the
+// receivable: USD 115 at 110 is 12,650 on both.
+TEST_F(DemoForeignDues, TheSalesRegisterListsAForeignSaleInTakaAsTheBooks)
+{
+    double booked = 0;
+    for (const auto& e : sync.journal())
+        if (e.number == u"INV-FX-8801"_s)
+            for (const auto& l : e.lines)
+                if (l.party)
+                    booked += l.debit - l.credit;
+    ASSERT_NEAR(booked, 12650, 0.005);
+    const std::string day = DemoCompany::today().addDays(-10).toString(Qt::ISODate).toStdString();
+    double listed = -1;
+    for (const QJsonValue& v :
+        get("/accounting/reports/sales-register?fromDate=" + day + "&toDate=" + day).toObject().value(u"rows"_s).toArray())
+        if (v.toObject().value(u"invoiceNumber"_s).toString() == u"INV-FX-8801"_s)
+            listed = money(v.toObject().value(u"amount"_s));
+    EXPECT_NEAR(listed, booked, 0.005) << "the register lists the dollar total as taka";
+}
+
 } // namespace
 } // namespace brovan::test

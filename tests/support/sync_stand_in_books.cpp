@@ -929,7 +929,7 @@ std::optional<ScriptedResponse> SyncStandIn::bookReport(
             for (const Record* r : invoices) {
                 if (isPurchase(r) != purchases)
                     continue;
-                const double amount = bookRound(numberOf(r->body.value(u"totalAmount"_s)));
+                const double amount = bookRound(takaOf(r->body, u"totalAmount"_s)); // in taka, as the books
                 total += amount;
                 const QString party = partyName(r->body.value(u"contactId"_s).toString().toStdString(), true);
                 rows.append(QJsonObject{{u"voucherNo"_s, r->body.value(u"invoiceNumber"_s)},
