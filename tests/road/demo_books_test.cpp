@@ -502,5 +502,131 @@ TEST_F(DemoBooks, AForeignBillIsOnTheVatFormsInTaka)
     EXPECT_NEAR(money(on61.value(u"totalAmount"_s)), 12650, 0.005);
 }
 
+// Customers of a dollar sale each: USD 115 at 110 is 12,650 taka on the books, five
+// days past its due date.
+class DemoForeignDues : public DemoBooks {
+protected:
+    void SetUp() override
+    {
+        DemoBooks::SetUp();
+        for (int i = 1; i <= 3; ++i)
+            seedSale(i);
+    }
+    void seedSale(int i)
+    {
+        const QDate today = DemoCompany::today();
+        const QString n = QString::number(i);
+        sync.seedWrite("/accounting/contacts", "cus-fx-" + n.toStdString(),
+            QJsonObject{{u"name"_s, u"Dhaka Export House "_s + n}, {u"nameBn"_s, u"ঢাকা এক্সপোর্ট হাউস "_s + n},
+                {u"contactType"_s, u"customer"_s}});
+        sync.seedWrite("/accounting/invoices", "usd-sale-" + n.toStdString(),
+            QJsonObject{{u"invoiceType"_s, u"sale"_s}, {u"invoiceNumber"_s, u"INV-FX-880"_s + n},
+                {u"contactId"_s, u"cus-fx-"_s + n}, {u"invoiceDate"_s, today.addDays(-10).toString(Qt::ISODate)},
+                {u"dueDate"_s, today.addDays(-5).toString(Qt::ISODate)}, {u"subtotal"_s, 100}, {u"discountAmount"_s, 0},
+                {u"taxAmount"_s, 15}, {u"totalAmount"_s, 115}, {u"paidAmount"_s, 0}, {u"status"_s, u"sent"_s},
+                {u"currency"_s, u"USD"_s}, {u"exchangeRate"_s, 110},
+                {u"items"_s, QJsonArray{QJsonObject{{u"productId"_s, u"prd-4"_s}, {u"description"_s, u"Item"_s},
+                                 {u"quantity"_s, 1}, {u"unitPrice"_s, 100}, {u"vatRate"_s, 15}, {u"total"_s, 115}}}}});
+    }
+    QJsonObject agingRow(int i)
+    {
+        for (const QJsonValue& v : get("/accounting/reports/ar-aging").toObject().value(u"rows"_s).toArray())
+            if (v.toObject().value(u"name"_s).toString() == u"Dhaka Export House "_s + QString::number(i))
+                return v.toObject();
+        return {};
+    }
+    QJsonObject invoice(int i) { return sync.record("usd-sale-" + std::to_string(i)).value_or(SyncStandIn::Record{}).body; }
+    QJsonObject payOnAccount(int i, double taka)
+    {
+        const QJsonObject pay{{u"paymentType"_s, u"receipt"_s}, {u"contactId"_s, u"cus-fx-"_s + QString::number(i)},
+            {u"paymentDate"_s, DemoCompany::today().toString(Qt::ISODate)}, {u"amount"_s, taka},
+            {u"paymentMethod"_s, u"cash"_s}, {u"autoConfirm"_s, true}};
+        const auto r = client.Post("/api/accounting/payments", QJsonDocument(pay).toJson().toStdString(), "application/json");
+        EXPECT_TRUE(r && r->status == 201);
+        return r ? QJsonDocument::fromJson(QByteArray::fromStdString(r->body)).object().value(u"data"_s).toObject() : QJsonObject();
+    }
+};
+
+// The aging sets the party's due, in taka as the books hold it, against its invoices in
+// taka too: the whole 12,650 is five days late, none of it an opening balance over 90.
+TEST_F(DemoForeignDues, TheAgingPutsAForeignSaleInItsBucketInTaka)
+{
+    const QJsonObject row = agingRow(1);
+    ASSERT_FALSE(row.isEmpty());
+    EXPECT_NEAR(money(row.value(u"total"_s)), 12650, 0.005);
+    EXPECT_NEAR(money(row.value(u"days1to30"_s)), 12650, 0.005) << "only the dollar figure is aged";
+    EXPECT_NEAR(money(row.value(u"over90"_s)), 0, 0.005);
+}
+
+// A payment on account is in taka: it settles a dollar invoice by the taka the invoice
+// is owed, the invoice's paid amount staying in its own dollars, and what is left over
+// stays an advance in taka. Voiding it takes off what it settled.
+TEST_F(DemoForeignDues, APaymentOnAccountSettlesAForeignSaleByItsTaka)
+{
+    struct Case {
+        int party;
+        double taka, paid;
+        const char* status;
+        double advance, aged;
+    };
+    for (const Case& c : {Case{1, 6325, 57.5, "partial", 0, 6325}, Case{2, 13000, 115, "paid", 350, 0},
+             Case{3, 110, 1, "partial", 0, 12540}}) {
+        SCOPED_TRACE(c.taka);
+        const QJsonObject pay = payOnAccount(c.party, c.taka);
+        EXPECT_NEAR(money(pay.value(u"unallocatedAmount"_s)), c.advance, 0.005);
+        EXPECT_NEAR(money(invoice(c.party).value(u"paidAmount"_s)), c.paid, 0.005) << "the taka paid is read as dollars";
+        EXPECT_EQ(invoice(c.party).value(u"status"_s).toString(), QString::fromLatin1(c.status));
+        EXPECT_NEAR(money(agingRow(c.party).value(u"days1to30"_s)), c.aged, 0.005);
+        const auto r = client.Post("/api/accounting/payments/" + pay.value(u"id"_s).toString().toStdString() + "/void", "{}",
+            "application/json");
+        ASSERT_TRUE(r && r->status == 200);
+        EXPECT_NEAR(money(invoice(c.party).value(u"paidAmount"_s)), 0, 0.005);
+        EXPECT_EQ(invoice(c.party).value(u"status"_s).toString(), u"sent"_s);
+        EXPECT_NEAR(money(agingRow(c.party).value(u"days1to30"_s)), 12650, 0.005);
+    }
+}
+
+// The dashboard's overdue sum and the top customers' revenue are in taka, as the rest of
+// those screens: a dollar sale counts at its rate beside the taka ones.
+TEST_F(DemoForeignDues, TheOverdueSumAndTheTopCustomersCountAForeignSaleInTaka)
+{
+    const auto overdue = [this] {
+        return money(get("/accounting/reports/dashboard-full").toObject().value(u"overdueAmount"_s));
+    };
+    const double before = overdue();
+    QJsonObject late = invoice(1);
+    late.insert(u"status"_s, u"overdue"_s);
+    sync.seedWrite("/accounting/invoices", "usd-sale-1", late);
+    EXPECT_NEAR(overdue() - before, 12650, 0.005) << "the overdue dollar sale is summed in dollars";
+
+    const std::string day = DemoCompany::today().addDays(-10).toString(Qt::ISODate).toStdString();
+    double revenue = -1;
+    for (const QJsonValue& v :
+        get("/accounting/reports/top-customers?fromDate=" + day + "&toDate=" + day + "&limit=20").toObject().value(u"rows"_s).toArray())
+        if (v.toObject().value(u"customer"_s).toString() == u"ঢাকা এক্সপোর্ট হাউস 1"_s)
+            revenue = money(v.toObject().value(u"revenue"_s));
+    EXPECT_NEAR(revenue, 12650, 0.005) << "the dollar sale's revenue is its dollar total";
+}
+
+// The sales register is in taka, as the books that take the same sale onto the
+// receivable: USD 115 at 110 is 12,650 on both.
+TEST_F(DemoForeignDues, TheSalesRegisterListsAForeignSaleInTakaAsTheBooks)
+{
+    double booked = 0;
+    for (const auto& e : sync.journal())
+        if (e.number == u"INV-FX-8801"_s)
+            for (const auto& l : e.lines)
+                if (l.party)
+                    booked += l.debit - l.credit;
+    ASSERT_NEAR(booked, 12650, 0.005);
+    const std::string day = DemoCompany::today().addDays(-10).toString(Qt::ISODate).toStdString();
+    double listed = -1;
+    for (const QJsonValue& v :
+        get("/accounting/reports/sales-register?fromDate=" + day + "&toDate=" + day).toObject().value(u"rows"_s).toArray())
+        if (v.toObject().value(u"invoiceNumber"_s).toString() == u"INV-FX-8801"_s)
+            listed = money(v.toObject().value(u"amount"_s));
+    EXPECT_NEAR(listed, booked, 0.005) << "the register lists the dollar total as taka";
+}
+
 } // namespace
 } // namespace brovan::test

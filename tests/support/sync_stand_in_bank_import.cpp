@@ -3,6 +3,7 @@
 // offered for money received, a match applied as a payment, the reconciliation figures
 // of an account and the reconciled toggle. What they create reaches devices through the
 // change log, as the server's own writes do.
+#include "support/stand_in_taka_rate.h"
 #include "support/sync_stand_in.h"
 
 #include <QJsonArray>
@@ -56,6 +57,17 @@ QStringList statementCells(const QString& line)
 bool sameAmount(double a, double b)
 {
     return std::abs(a - b) < 0.005;
+}
+
+double bankMoney(double v)
+{
+    return std::round(v * 100) / 100;
+}
+
+// What an invoice still owes in taka, the statement's money: its own rest at its rate.
+double takaDue(const QJsonObject& invoice)
+{
+    return bankMoney((invoice.value(u"totalAmount"_s).toDouble() - invoice.value(u"paidAmount"_s).toDouble()) * takaRate(invoice));
 }
 
 QJsonObject bankSnakeRow(const QJsonObject& body)
@@ -203,7 +215,7 @@ std::optional<ScriptedResponse> SyncStandIn::handleBankImport(const RecordedRequ
                         break;
                     if (inv.collection != "/accounting/invoices" || inv.body.value(u"status"_s).toString() == u"voided"_s)
                         continue;
-                    const double due = inv.body.value(u"totalAmount"_s).toDouble() - inv.body.value(u"paidAmount"_s).toDouble();
+                    const double due = takaDue(inv.body);
                     if (due < 0.005)
                         continue;
                     const double score = sameAmount(due, credit) ? 0.95 : due > credit ? 0.6 : 0.4;
@@ -260,21 +272,29 @@ std::optional<ScriptedResponse> SyncStandIn::handleBankImport(const RecordedRequ
         if (invoiceId.empty() || inv == m_records.end() || inv->second.collection != "/accounting/invoices")
             return refuse(404, u"invoice not found"_s);
         QJsonObject invoice = inv->second.body;
-        const double due = invoice.value(u"totalAmount"_s).toDouble() - invoice.value(u"paidAmount"_s).toDouble();
+        const double due = takaDue(invoice);
         const double credit = txn.value(u"creditAmount"_s).toDouble();
         if (due < 0.005)
             return refuse(422, u"the invoice has no balance due"_s);
         if (credit <= 0 || txn.value(u"isReconciled"_s).toBool())
             return refuse(422, u"only money received and not yet reconciled can be matched"_s);
+        // The taka received pays the invoice in its own currency, at its rate, as the
+        // invoice's other payments are; all that is owed settles its rest exactly.
         const double allocated = std::min(due, credit);
+        const double rate = takaRate(invoice);
+        const double rest = invoice.value(u"totalAmount"_s).toDouble() - invoice.value(u"paidAmount"_s).toDouble();
+        const double own = allocated >= due - 0.005 ? bankMoney(rest) : bankMoney(allocated / rate);
         const std::string pid = "srv-" + std::to_string(m_nextId++);
         const QString number = u"PAY-"_s + QString::fromStdString(pid).mid(4).rightJustified(5, u'0');
-        const QJsonObject payment{{u"id"_s, QString::fromStdString(pid)}, {u"invoiceId"_s, QString::fromStdString(invoiceId)},
-            {u"contactId"_s, invoice.value(u"contactId"_s)}, {u"paymentNumber"_s, number}, {u"amount"_s, allocated},
+        QJsonObject payment{{u"id"_s, QString::fromStdString(pid)}, {u"invoiceId"_s, QString::fromStdString(invoiceId)},
+            {u"contactId"_s, invoice.value(u"contactId"_s)}, {u"paymentNumber"_s, number}, {u"amount"_s, own},
             {u"paymentMethod"_s, u"bank_transfer"_s}, {u"paymentDate"_s, txn.value(u"transactionDate"_s)},
             {u"bankTransactionId"_s, txn.value(u"id"_s)}, {u"status"_s, u"posted"_s}};
+        for (const QString& key : {u"currency"_s, u"exchangeRate"_s})
+            if (invoice.contains(key))
+                payment.insert(key, invoice.value(key));
         store("/accounting/payments", "payments", payment);
-        const double paid = invoice.value(u"paidAmount"_s).toDouble() + allocated;
+        const double paid = bankMoney(invoice.value(u"paidAmount"_s).toDouble() + own);
         invoice.insert(u"paidAmount"_s, paid);
         invoice.insert(u"status"_s, paid + 0.005 >= invoice.value(u"totalAmount"_s).toDouble() ? u"paid"_s : u"partial"_s);
         store("/accounting/invoices", "invoices", invoice);

@@ -31,6 +31,7 @@
 #include "core/domain/vat_lines.h"
 #include "core/utils/rounding.h"
 #include "support/stand_in_clock.h"
+#include "support/stand_in_taka_rate.h"
 #include "support/sync_stand_in.h"
 
 #include <QDateTime>
@@ -147,13 +148,6 @@ bool isVoided(const QJsonObject& doc)
 double statedVat(const QJsonObject& invoice)
 {
     return numberOf(invoice.contains(u"taxAmount"_s) ? invoice.value(u"taxAmount"_s) : invoice.value(u"vatAmount"_s));
-}
-
-// What the books multiply an invoice's own figures by: its rate, or 1 for one in taka.
-double takaRate(const QJsonObject& invoice)
-{
-    const double rate = numberOf(invoice.value(u"exchangeRate"_s));
-    return rate > 0 ? rate : 1;
 }
 
 } // namespace
@@ -935,7 +929,7 @@ std::optional<ScriptedResponse> SyncStandIn::bookReport(
             for (const Record* r : invoices) {
                 if (isPurchase(r) != purchases)
                     continue;
-                const double amount = bookRound(numberOf(r->body.value(u"totalAmount"_s)));
+                const double amount = bookRound(takaOf(r->body, u"totalAmount"_s)); // in taka, as the books
                 total += amount;
                 const QString party = partyName(r->body.value(u"contactId"_s).toString().toStdString(), true);
                 rows.append(QJsonObject{{u"voucherNo"_s, r->body.value(u"invoiceNumber"_s)},
@@ -1120,7 +1114,7 @@ std::optional<ScriptedResponse> SyncStandIn::bookReport(
             const double owed = total - numberOf(b->value(u"paidAmount"_s));
             if (owed > 0.005 && b->value(u"status"_s).toString() == u"overdue"_s) {
                 ++overdue;
-                overdueAmount += owed;
+                overdueAmount += owed * takaRate(*b); // in taka, as the dashboard's other sums
             }
             if (recent.size() < 5)
                 recent.append(QJsonObject{{u"id"_s, QString::fromStdString(id)}, {u"invoiceNumber"_s, b->value(u"invoiceNumber"_s)},
@@ -1138,7 +1132,8 @@ std::optional<ScriptedResponse> SyncStandIn::bookReport(
         // What each party owes (or is owed) today, by how long past due: its due is set
         // against its invoices newest first (a payment on account settles the oldest), an
         // invoice's age counted from its due date (else its date); what is left beyond
-        // its invoices (an opening balance) is the oldest.
+        // its invoices (an opening balance) is the oldest. The due is in taka, as the
+        // books hold it, so an invoice in a foreign currency is set against it at its rate.
         const bool ar = name == "ar-aging";
         const QDate today = companyToday(t_bookZone);
         std::map<std::string, std::vector<std::pair<QDate, double>>> invoicesOf;
@@ -1148,7 +1143,7 @@ std::optional<ScriptedResponse> SyncStandIn::bookReport(
                 || (b.value(u"invoiceType"_s).toString() == u"purchase"_s) == ar)
                 continue;
             const QJsonValue due = b.value(u"dueDate"_s).toString().isEmpty() ? b.value(u"invoiceDate"_s) : b.value(u"dueDate"_s);
-            invoicesOf[b.value(u"contactId"_s).toString().toStdString()].emplace_back(bookDay(due), numberOf(b.value(u"totalAmount"_s)));
+            invoicesOf[b.value(u"contactId"_s).toString().toStdString()].emplace_back(bookDay(due), numberOf(b.value(u"totalAmount"_s)) * takaRate(b));
         }
         static const QString keys[] = {u"current"_s, u"days1to30"_s, u"days31to60"_s, u"days61to90"_s, u"over90"_s};
         double totals[6] = {0, 0, 0, 0, 0, 0};
@@ -1188,7 +1183,8 @@ std::optional<ScriptedResponse> SyncStandIn::bookReport(
             sums.insert(keys[k], bookRound(totals[k]));
         d = {{u"rows"_s, rows}, {u"totals"_s, sums}};
     } else if (name == "top-customers") {
-        // The period's sales to each named customer, the largest first.
+        // The period's sales to each named customer in taka (a sale in a foreign currency at
+        // its rate), the largest first.
         std::map<std::string, std::pair<int, double>> byCustomer;
         for (const auto& [id, rec] : m_records) {
             const QJsonObject& b = rec.body;
@@ -1199,7 +1195,7 @@ std::optional<ScriptedResponse> SyncStandIn::bookReport(
                 continue;
             auto& [count, revenue] = byCustomer[party];
             ++count;
-            revenue += numberOf(b.value(u"totalAmount"_s));
+            revenue += numberOf(b.value(u"totalAmount"_s)) * takaRate(b);
         }
         std::vector<std::pair<std::string, std::pair<int, double>>> ranked(byCustomer.begin(), byCustomer.end());
         std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.second.second > b.second.second; });

@@ -3,6 +3,7 @@
 // what is left over stays on the party as an advance; a sale's own payments and a credit
 // note are payment rows that name their invoice. Every settled invoice is written again,
 // so devices pull its new paid amount.
+#include "support/stand_in_taka_rate.h"
 #include "support/sync_stand_in.h"
 
 #include <QJsonArray>
@@ -66,7 +67,11 @@ void SyncStandIn::settleOnAccountLocked(const std::string& paymentId)
         return;
     const QString contact = pay.body.value(u"contactId"_s).toString();
     const bool purchases = pay.body.value(u"paymentType"_s).toString() == u"payment"_s;
-    double left = pay.body.value(u"amount"_s).toDouble();
+    // The payment is spread in taka, as the books take it: an invoice in a foreign currency
+    // is owed its rest at its rate, and its paid amount (and the share the payment names)
+    // stays in its own currency.
+    const double payRate = takaRate(pay.body);
+    double left = duesMoney(pay.body.value(u"amount"_s).toDouble() * payRate);
     std::vector<Record*> open;
     for (auto& [id, rec] : m_records) {
         const QJsonObject& b = rec.body;
@@ -87,15 +92,19 @@ void SyncStandIn::settleOnAccountLocked(const std::string& paymentId)
             break;
         const double total = inv->body.value(u"totalAmount"_s).toDouble();
         const double paid = inv->body.value(u"paidAmount"_s).toDouble();
-        const double take = duesMoney(std::min(left, total - paid));
+        const double rate = takaRate(inv->body);
+        const double owed = duesMoney((total - paid) * rate);
+        const double takeTaka = std::min(left, owed);
+        // All that is owed settles the rest exactly, with no rounding of the rate left over.
+        const double take = takeTaka >= owed - 0.005 ? duesMoney(total - paid) : duesMoney(takeTaka / rate);
         inv->body.insert(u"paidAmount"_s, duesMoney(paid + take));
         inv->body.insert(u"status"_s, duesStatus(paid + take, total));
         rewriteInvoiceLocked(*inv);
         allocations.append(QJsonObject{{u"invoiceId"_s, QString::fromStdString(inv->id)}, {u"amount"_s, take}});
-        left = duesMoney(left - take);
+        left = duesMoney(left - takeTaka);
     }
     pay.body.insert(u"allocations"_s, allocations);
-    pay.body.insert(u"unallocatedAmount"_s, std::max(0.0, left));
+    pay.body.insert(u"unallocatedAmount"_s, std::max(0.0, duesMoney(left / payRate)));
 }
 
 void SyncStandIn::addInvoicePaymentLocked(const std::string& invoiceId, double amount, const QString& method,

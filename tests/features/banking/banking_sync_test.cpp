@@ -238,5 +238,42 @@ TEST_F(BankLedgerTest, AMatchedStatementMovementIsTheMoneyOfItsPaymentOnce)
     EXPECT_DOUBLE_EQ(books(u"1140"_s), 0) << "the invoice is paid";
 }
 
+// A statement's money is taka: matched to a dollar invoice (USD 115 at 110, 12,650 on the
+// books) it is offered against the taka owed and pays that, the invoice's paid amount
+// staying in dollars, and the receivable is cleared when the whole 12,650 came in.
+TEST_F(BankLedgerTest, AMatchedMovementPaysAForeignInvoiceByItsTaka)
+{
+    standIn.seedRecord("/accounting/invoices", "inv-usd",
+        QJsonObject{{u"invoiceNumber"_s, u"INV-USD"_s}, {u"contactId"_s, u"cus-a"_s}, {u"invoiceDate"_s, today},
+            {u"totalAmount"_s, 115}, {u"paidAmount"_s, 0}, {u"status"_s, u"sent"_s}, {u"currency"_s, u"USD"_s},
+            {u"exchangeRate"_s, 110}});
+    ASSERT_DOUBLE_EQ(books(u"1140"_s), 12650);
+    struct Case {
+        double credit, offered, taken, paid;
+        const char* status;
+    };
+    for (const Case& c : {Case{6325, 12650, 6325, 57.5, "partial"}, Case{10000, 6325, 6325, 115, "paid"}}) {
+        SCOPED_TRACE(c.credit);
+        const QString txn = postMovement("bank-b", c.credit, 0);
+        ASSERT_FALSE(txn.isEmpty());
+        const ApiResponse offers = wait(api.getData(u"/banking/accounts/bank-b/match-suggestions"_s));
+        double offered = -1;
+        for (const QJsonValue& t : offers.body.toObject().value(u"data"_s).toObject().value(u"transactions"_s).toArray())
+            if (t.toObject().value(u"id"_s).toString() == txn)
+                for (const QJsonValue& s : t.toObject().value(u"suggestions"_s).toArray())
+                    if (s.toObject().value(u"invoiceId"_s).toString() == u"inv-usd"_s)
+                        offered = s.toObject().value(u"balanceDue"_s).toDouble();
+        EXPECT_NEAR(offered, c.offered, 0.005) << "the due offered is in dollars";
+        const ApiResponse matched = wait(api.postData(u"/banking/transactions/"_s + txn + u"/apply-match"_s,
+            QJsonObject{{u"invoiceId"_s, u"inv-usd"_s}}));
+        ASSERT_TRUE(matched.isSuccess());
+        EXPECT_NEAR(matched.body.toObject().value(u"data"_s).toObject().value(u"allocated"_s).toDouble(), c.taken, 0.005);
+        const QJsonObject inv = standIn.record("inv-usd")->body;
+        EXPECT_NEAR(inv.value(u"paidAmount"_s).toDouble(), c.paid, 0.005) << "the taka received is read as dollars";
+        EXPECT_EQ(inv.value(u"status"_s).toString(), QString::fromLatin1(c.status));
+        EXPECT_NEAR(books(u"1140"_s), 12650 - c.paid * 110, 0.005);
+    }
+}
+
 } // namespace banking_sync_test
 } // namespace brovan
