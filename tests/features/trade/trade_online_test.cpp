@@ -15,6 +15,9 @@
 #include "features/accounting/providers/payment_form_controller.h"
 #include "features/electronics/providers/electronics_collect_controller.h"
 #include "features/sales/providers/delivery_notes_controller.h"
+#include "features/accounting/providers/finance_online_providers.h"
+#include "features/accounting/providers/journal_controllers.h"
+#include "features/sales/providers/order_dialog_controllers.h"
 
 #include "support/language_scope.h"
 
@@ -623,7 +626,37 @@ TEST_F(TradeOnlineTest, AMoneyWriteWhoseSessionEndedBeforeItWentSaysNothing)
             },
             [](FormController& f) { return static_cast<PaymentFormController&>(f).saveNow(); },
             [](FormController& f) { return static_cast<PaymentFormController&>(f).party().isValid(); }},
+        {"an order made an invoice",
+            []() -> std::unique_ptr<FormController> {
+                auto form = std::make_unique<InvoiceFromOrderController>();
+                SalesOrderModel order;
+                order.id = u"so-1"_s;
+                order.orderNumber = u"SO-1"_s;
+                order.status = u"confirmed"_s;
+                form->setOrder(QVariant::fromValue(order));
+                return form;
+            },
+            [](FormController& f) { return static_cast<InvoiceFromOrderController&>(f).runSubmit(); }},
+        {"a journal entry",
+            []() -> std::unique_ptr<FormController> {
+                FinanceOnlineProviders::resetForTests(); // the accounts of this test's server
+                return std::make_unique<JournalFormController>();
+            },
+            [](FormController& f) {
+                auto& form = static_cast<JournalFormController&>(f);
+                form.setNarration(u"Cash sale"_s);
+                form.setAccount(0, u"a-cash"_s);
+                form.setDebit(0, u"250.5"_s);
+                form.setAccount(1, u"a-sales"_s);
+                form.setCredit(1, u"250.5"_s);
+                return form.postNow();
+            },
+            [](FormController& f) { return !static_cast<JournalFormController&>(f).accountOptions().isEmpty(); }},
     };
+    standIn.seedRecord("/accounting/accounts", "a-cash", QJsonObject{{u"code"_s, u"1110"_s}, {u"name"_s, u"Cash"_s},
+        {u"accountType"_s, u"asset"_s}, {u"accountSubtype"_s, u"cash"_s}});
+    standIn.seedRecord("/accounting/accounts", "a-sales",
+        QJsonObject{{u"code"_s, u"4100"_s}, {u"name"_s, u"Sales"_s}, {u"accountType"_s, u"revenue"_s}});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::unique_ptr<FormController> screen = c.open();

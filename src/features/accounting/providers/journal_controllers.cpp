@@ -2,6 +2,7 @@
 
 #include "core/access/access_control_provider.h"
 #include "core/database/db_epoch.h"
+#include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "core/l10n/page_name.h"
 #include "core/network/json_read.h"
@@ -531,6 +532,7 @@ QCoro::Task<bool> JournalFormController::postNow()
     std::exception_ptr failure;
     QString draftId = m_draftId;
     bool posting = false; // the failure, if any, is the post's of a draft
+    bool ended = false;
     try {
         if (draftId.isEmpty()) {
             const MoneyOutcome<JournalEntryModel> made = co_await MoneyWrites::send<JournalEntryModel>(writeKey(),
@@ -544,8 +546,19 @@ QCoro::Task<bool> JournalFormController::postNow()
         }
         posting = true;
         co_await repo.postJournalEntry(draftId);
+    } catch (const ScopeEnded&) {
+        ended = true;
     } catch (...) {
         failure = std::current_exception();
+    }
+    // Signed out or switched meanwhile: whoever works on now is told nothing of it, and
+    // a draft made before the end stays with the form to post again.
+    if (ended) {
+        if (guard) {
+            setBusy(false);
+            emit lockChanged();
+        }
+        co_return false;
     }
     // The server refused to post the draft (an answer, not a lost one): pressing Post
     // again would meet the same refusal for ever. The draft is read again: posted after

@@ -1,6 +1,7 @@
 #include "features/sales/providers/order_dialog_controllers.h"
 
 #include "core/access/access_control_provider.h"
+#include "core/database/scope_ticket.h"
 #include "core/network/api_error.h"
 #include "core/network/money_write.h"
 #include "core/utils/fmt.h"
@@ -45,6 +46,7 @@ QCoro::Task<bool> InvoiceFromOrderController::runSubmit()
     const QString orderId = m_order.id;
     std::optional<QJsonObject> answer;
     QString failure;
+    bool ended = false;
     try {
         answer = (co_await MoneyWrites::send<QJsonObject>(u"order-invoice|"_s + orderId, QJsonObject{},
                       [orderId](QJsonObject body) {
@@ -52,12 +54,17 @@ QCoro::Task<bool> InvoiceFromOrderController::runSubmit()
                               orderId, std::move(body));
                       }))
                      .answer;
+    } catch (const ScopeEnded&) {
+        // Signed out or switched meanwhile: nothing went, and there is nobody to tell.
+        ended = true;
     } catch (...) {
         failure = failureText(std::current_exception());
     }
     if (!guard)
         co_return answer.has_value();
     setBusy(false);
+    if (ended)
+        co_return false;
     if (!answer) {
         setErrorText(failure);
         co_return false;
