@@ -609,6 +609,15 @@ TEST_F(TradeOnlineTest, AMoneyWriteWhoseSessionEndedBeforeItWentSaysNothing)
                 const auto& hub = static_cast<ServiceHubController&>(f);
                 return !hub.jobsLoading() && hub.figuresState() != u"loading"_s;
             }},
+        {"a new job card with its advance", [] { return std::make_unique<ServiceHubController>(); },
+            [](FormController& f) {
+                return static_cast<ServiceHubController&>(f).createJobAsync({{u"customerName"_s, u"Rahim"_s},
+                    {u"item"_s, u"TV"_s}, {u"problem"_s, u"No sound"_s}, {u"advance"_s, u"500"_s}});
+            },
+            [](FormController& f) {
+                const auto& hub = static_cast<ServiceHubController&>(f);
+                return !hub.jobsLoading() && hub.figuresState() != u"loading"_s;
+            }},
         {"a delivery note's reversal", [] { return std::make_unique<DeliveryNotesController>(); },
             [](FormController& f) {
                 return static_cast<DeliveryNotesController&>(f).runReverse(

@@ -244,6 +244,7 @@ QCoro::Task<bool> ServiceHubController::createJobAsync(QVariantMap in)
     QPointer guard{this};
     setBusy(true);
     QString failure;
+    bool ended = false;
     try {
         // A job card takes the customer's advance: one card per request id, held until
         // the server has answered (a lost answer retried makes no second card).
@@ -253,10 +254,15 @@ QCoro::Task<bool> ServiceHubController::createJobAsync(QVariantMap in)
         });
     } catch (const ServiceException& e) {
         failure = e.message();
+    } catch (const ScopeEnded&) {
+        // Signed out or switched meanwhile: nothing went, and there is nobody to tell.
+        ended = true;
     }
     if (!guard)
-        co_return failure.isEmpty();
+        co_return failure.isEmpty() && !ended;
     setBusy(false);
+    if (ended)
+        co_return false;
     emit jobDoubtChanged();
     if (!failure.isEmpty()) {
         showError(MoneyWrites::inDoubt(kServiceNewJobKey) ? failure + u"\n"_s + t(u"auto.job_card_kept_in_doubt"_s) : failure);
