@@ -18,6 +18,9 @@
 #include "features/accounting/providers/finance_online_providers.h"
 #include "features/accounting/providers/journal_controllers.h"
 #include "features/sales/providers/order_dialog_controllers.h"
+#include "features/sales/providers/pos_returns_controller.h"
+#include "features/sales/providers/sales_return_controller.h"
+#include "features/purchases/providers/purchase_return_controller.h"
 
 #include "support/language_scope.h"
 
@@ -661,7 +664,54 @@ TEST_F(TradeOnlineTest, AMoneyWriteWhoseSessionEndedBeforeItWentSaysNothing)
                 return form.postNow();
             },
             [](FormController& f) { return !static_cast<JournalFormController&>(f).accountOptions().isEmpty(); }},
+        {"a sale's return",
+            [] {
+                auto screen = std::make_unique<SalesReturnController>();
+                screen->setInvoiceNumber(u"INV-1"_s);
+                screen->lookup();
+                return screen;
+            },
+            [](FormController& f) {
+                auto& screen = static_cast<SalesReturnController&>(f);
+                screen.increase(0);
+                return screen.runSubmit();
+            },
+            [](FormController& f) { return static_cast<SalesReturnController&>(f).hasSale(); }},
+        {"a return at the counter",
+            [] {
+                auto screen = std::make_unique<PosReturnsController>();
+                screen->lookup(u"INV-1"_s);
+                return screen;
+            },
+            [](FormController& f) -> QCoro::Task<bool> {
+                auto& screen = static_cast<PosReturnsController&>(f);
+                screen.setReturnQuantity(0, u"1"_s);
+                co_await screen.submitNow(QString());
+                co_return !screen.hasSale(); // a return that went lets its sale go
+            },
+            [](FormController& f) { return static_cast<PosReturnsController&>(f).hasSale(); }},
+        {"a purchase's return",
+            [] {
+                auto form = std::make_unique<PurchaseReturnController>();
+                form->setGrnId(u"grn-1"_s);
+                form->load();
+                return form;
+            },
+            [](FormController& f) {
+                auto& form = static_cast<PurchaseReturnController&>(f);
+                form.increase(0);
+                return form.runSubmit();
+            },
+            [](FormController& f) { return static_cast<PurchaseReturnController&>(f).hasGrn(); }},
     };
+    standIn.seedRecord("/accounting/contacts", "sup-1", QJsonObject{{u"name"_s, u"Meghna Traders"_s}});
+    standIn.seedRecord("/accounting/invoices", "inv-1", QJsonObject{{u"invoiceNumber"_s, u"INV-1"_s},
+        {u"contactId"_s, u"cus-1"_s}, {u"invoiceDate"_s, u"2026-03-05"_s}, {u"totalAmount"_s, 250}, {u"paidAmount"_s, 250},
+        {u"items"_s, QJsonArray{QJsonObject{{u"productId"_s, u"p1"_s}, {u"productName"_s, u"Rice"_s}, {u"quantity"_s, 2.5},
+            {u"unitPrice"_s, 100}, {u"vatRate"_s, 0}}}}});
+    standIn.seedRecord("/purchasing/grn", "grn-1", QJsonObject{{u"grnNumber"_s, u"GRN-0042"_s}, {u"contactId"_s, u"sup-1"_s},
+        {u"items"_s, QJsonArray{QJsonObject{{u"productId"_s, u"p1"_s}, {u"description"_s, u"Rice"_s},
+            {u"quantityReceived"_s, 2}, {u"unitCost"_s, 100}}}}});
     standIn.seedRecord("/accounting/accounts", "a-cash", QJsonObject{{u"code"_s, u"1110"_s}, {u"name"_s, u"Cash"_s},
         {u"accountType"_s, u"asset"_s}, {u"accountSubtype"_s, u"cash"_s}});
     standIn.seedRecord("/accounting/accounts", "a-sales",

@@ -205,6 +205,7 @@ QCoro::Task<bool> SalesReturnController::runSubmit()
     const std::optional<MoneyAttempt> earlier = heldReturnFirst(key, saleReturnWritePrefix(sale.invoiceNumber));
     std::optional<MoneyOutcome<ReturnResult>> outcome;
     QString failure;
+    bool ended = false;
     try {
         outcome = co_await sendReturnOrHeld<ReturnResult>(earlier, key,
             [&] {
@@ -212,6 +213,9 @@ QCoro::Task<bool> SalesReturnController::runSubmit()
                     sale.contactId, lines, note, sale.invoiceNumber, m_refundMethod, m_refundMode);
             },
             [](QJsonObject body) { return SalesOrderProviders::salesReturnRepositoryProvider().sendReturn(std::move(body)); });
+    } catch (const ScopeEnded&) {
+        // Signed out or switched meanwhile: nothing went, and there is nobody to tell.
+        ended = true;
     } catch (...) {
         failure = failureText(std::current_exception());
     }
@@ -231,6 +235,8 @@ QCoro::Task<bool> SalesReturnController::runSubmit()
     setBusy(false);
     if (fileChanged)
         dropDocument();
+    if (ended)
+        co_return false;
     if (!outcome) {
         showError(failure);
         co_return false;
