@@ -21,10 +21,13 @@
 #include "features/sales/providers/pos_returns_controller.h"
 #include "features/sales/providers/sales_return_controller.h"
 #include "features/purchases/providers/purchase_return_controller.h"
+#include "features/contacts/providers/contact_import_controller.h"
+#include "features/settings/providers/store_design_controller.h"
 
 #include "support/language_scope.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -601,6 +604,8 @@ TEST_F(TradeOnlineTest, AMoneyWriteWhoseSessionEndedBeforeItWentSaysNothing)
         return n;
     };
     const auto runCollect = [](FormController& f) { return static_cast<EleCollectController&>(f).runCollect(); };
+    // What the uploads send (their content is not read before the session ends).
+    const QTemporaryDir files;
     const Case cases[] = {
         {"an instalment collection", collect("sale", "es-1"), runCollect},
         {"an EMI collection", collect("emi", "emi-1"), runCollect},
@@ -703,7 +708,27 @@ TEST_F(TradeOnlineTest, AMoneyWriteWhoseSessionEndedBeforeItWentSaysNothing)
                 return form.runSubmit();
             },
             [](FormController& f) { return static_cast<PurchaseReturnController&>(f).hasGrn(); }},
+        {"a contact list's upload",
+            [] { return std::make_unique<ContactImportController>(); },
+            [&files](FormController& f) -> QCoro::Task<bool> {
+                auto& dialog = static_cast<ContactImportController&>(f);
+                co_await dialog.importPath(files.filePath(u"contacts.csv"_s));
+                co_return dialog.hasOutcome();
+            }},
+        {"a store image's upload",
+            [] { return std::make_unique<StoreDesignController>(); },
+            [&files](FormController& f) -> QCoro::Task<bool> {
+                auto& page = static_cast<StoreDesignController&>(f);
+                co_await page.uploadPath(u"logo"_s, files.filePath(u"logo.png"_s));
+                co_return !page.logoUrl().isEmpty() || !page.uploadingKey().isEmpty();
+            },
+            [](FormController& f) { return !static_cast<StoreDesignController&>(f).loading(); }},
     };
+    for (const char* name : {"contacts.csv", "logo.png"}) {
+        QFile file(files.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("name,phone\nRahim,0171\n");
+    }
     standIn.seedRecord("/accounting/contacts", "sup-1", QJsonObject{{u"name"_s, u"Meghna Traders"_s}});
     standIn.seedRecord("/accounting/invoices", "inv-1", QJsonObject{{u"invoiceNumber"_s, u"INV-1"_s},
         {u"contactId"_s, u"cus-1"_s}, {u"invoiceDate"_s, u"2026-03-05"_s}, {u"totalAmount"_s, 250}, {u"paidAmount"_s, 250},
