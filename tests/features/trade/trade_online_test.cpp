@@ -25,6 +25,7 @@
 #include "features/settings/providers/store_design_controller.h"
 
 #include "support/language_scope.h"
+#include "support/stand_in_faults.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -571,6 +572,78 @@ TEST_F(TradeOnlineTest, OrdersCompleteOnlyWithTheRightAndFailuresAreWorded)
     });
 }
 
+// The screens the session tests below press, each opened as its page opens it.
+namespace screens {
+bool hubReady(FormController& f)
+{
+    const auto& hub = static_cast<ServiceHubController&>(f);
+    return !hub.jobsLoading() && hub.figuresState() != u"loading"_s;
+}
+QCoro::Task<bool> newJobCard(FormController& f)
+{
+    return static_cast<ServiceHubController&>(f).createJobAsync({{u"customerName"_s, u"Rahim"_s}, {u"item"_s, u"TV"_s},
+        {u"problem"_s, u"No sound"_s}, {u"advance"_s, u"500"_s}});
+}
+std::unique_ptr<FormController> invoiceDialog()
+{
+    auto form = std::make_unique<InvoiceFromOrderController>();
+    SalesOrderModel order;
+    order.id = u"so-1"_s;
+    order.orderNumber = u"SO-1"_s;
+    order.status = u"confirmed"_s;
+    form->setOrder(QVariant::fromValue(order));
+    return form;
+}
+QCoro::Task<bool> makeInvoice(FormController& f)
+{
+    return static_cast<InvoiceFromOrderController&>(f).runSubmit();
+}
+std::unique_ptr<FormController> paymentForm(qint64 party)
+{
+    auto form = std::make_unique<PaymentFormController>();
+    form->setKind(u"customer"_s);
+    form->setPartyId(party);
+    form->setAmountText(u"200"_s);
+    form->setMethod(u"cash"_s);
+    return form;
+}
+QCoro::Task<bool> savePayment(FormController& f)
+{
+    return static_cast<PaymentFormController&>(f).saveNow();
+}
+bool paymentReady(FormController& f)
+{
+    return static_cast<PaymentFormController&>(f).party().isValid();
+}
+// Balanced over the two accounts `journalAccounts` gives the server.
+std::unique_ptr<FormController> journalForm()
+{
+    FinanceOnlineProviders::resetForTests(); // the accounts of this test's server
+    return std::make_unique<JournalFormController>();
+}
+QCoro::Task<bool> postJournal(FormController& f)
+{
+    auto& form = static_cast<JournalFormController&>(f);
+    form.setNarration(u"Cash sale"_s);
+    form.setAccount(0, u"a-cash"_s);
+    form.setDebit(0, u"250.5"_s);
+    form.setAccount(1, u"a-sales"_s);
+    form.setCredit(1, u"250.5"_s);
+    return form.postNow();
+}
+bool journalReady(FormController& f)
+{
+    return !static_cast<JournalFormController&>(f).accountOptions().isEmpty();
+}
+void journalAccounts(test::SyncStandIn& standIn)
+{
+    standIn.seedRecord("/accounting/accounts", "a-cash", QJsonObject{{u"code"_s, u"1110"_s}, {u"name"_s, u"Cash"_s},
+        {u"accountType"_s, u"asset"_s}, {u"accountSubtype"_s, u"cash"_s}});
+    standIn.seedRecord("/accounting/accounts", "a-sales",
+        QJsonObject{{u"code"_s, u"4100"_s}, {u"name"_s, u"Sales"_s}, {u"accountType"_s, u"revenue"_s}});
+}
+} // namespace screens
+
 // A money write whose session ends while it is made sure of in the file (a sign-out,
 // another sign-in, a switch of company) never went: the page still open says nothing of
 // it (no error, no notice, no "Failed: ..."), gives false and is free again, as any
@@ -613,62 +686,19 @@ TEST_F(TradeOnlineTest, AMoneyWriteWhoseSessionEndedBeforeItWentSaysNothing)
             [](FormController& f) {
                 return static_cast<ServiceHubController&>(f).advanceAsync(u"job-d4"_s, u"delivered"_s, u"1499.5"_s);
             },
-            [](FormController& f) {
-                const auto& hub = static_cast<ServiceHubController&>(f);
-                return !hub.jobsLoading() && hub.figuresState() != u"loading"_s;
-            }},
-        {"a new job card with its advance", [] { return std::make_unique<ServiceHubController>(); },
-            [](FormController& f) {
-                return static_cast<ServiceHubController&>(f).createJobAsync({{u"customerName"_s, u"Rahim"_s},
-                    {u"item"_s, u"TV"_s}, {u"problem"_s, u"No sound"_s}, {u"advance"_s, u"500"_s}});
-            },
-            [](FormController& f) {
-                const auto& hub = static_cast<ServiceHubController&>(f);
-                return !hub.jobsLoading() && hub.figuresState() != u"loading"_s;
-            }},
+            screens::hubReady},
+        {"a new job card with its advance", [] { return std::make_unique<ServiceHubController>(); }, screens::newJobCard,
+            screens::hubReady},
         {"a delivery note's reversal", [] { return std::make_unique<DeliveryNotesController>(); },
             [](FormController& f) {
                 return static_cast<DeliveryNotesController&>(f).runReverse(
                     u"dn-1"_s, QDateTime(QDate(2026, 3, 5), QTime(10, 0)), u"Wrong goods"_s);
             },
             [](FormController& f) { return !static_cast<DeliveryNotesController&>(f).loading(); }},
-        {"a customer's payment",
-            [&]() -> std::unique_ptr<FormController> {
-                auto form = std::make_unique<PaymentFormController>();
-                form->setKind(u"customer"_s);
-                form->setPartyId(karim);
-                form->setAmountText(u"200"_s);
-                form->setMethod(u"cash"_s);
-                return form;
-            },
-            [](FormController& f) { return static_cast<PaymentFormController&>(f).saveNow(); },
-            [](FormController& f) { return static_cast<PaymentFormController&>(f).party().isValid(); }},
-        {"an order made an invoice",
-            []() -> std::unique_ptr<FormController> {
-                auto form = std::make_unique<InvoiceFromOrderController>();
-                SalesOrderModel order;
-                order.id = u"so-1"_s;
-                order.orderNumber = u"SO-1"_s;
-                order.status = u"confirmed"_s;
-                form->setOrder(QVariant::fromValue(order));
-                return form;
-            },
-            [](FormController& f) { return static_cast<InvoiceFromOrderController&>(f).runSubmit(); }},
-        {"a journal entry",
-            []() -> std::unique_ptr<FormController> {
-                FinanceOnlineProviders::resetForTests(); // the accounts of this test's server
-                return std::make_unique<JournalFormController>();
-            },
-            [](FormController& f) {
-                auto& form = static_cast<JournalFormController&>(f);
-                form.setNarration(u"Cash sale"_s);
-                form.setAccount(0, u"a-cash"_s);
-                form.setDebit(0, u"250.5"_s);
-                form.setAccount(1, u"a-sales"_s);
-                form.setCredit(1, u"250.5"_s);
-                return form.postNow();
-            },
-            [](FormController& f) { return !static_cast<JournalFormController&>(f).accountOptions().isEmpty(); }},
+        {"a customer's payment", [karim] { return screens::paymentForm(karim); }, screens::savePayment,
+            screens::paymentReady},
+        {"an order made an invoice", screens::invoiceDialog, screens::makeInvoice},
+        {"a journal entry", screens::journalForm, screens::postJournal, screens::journalReady},
         {"a sale's return",
             [] {
                 auto screen = std::make_unique<SalesReturnController>();
@@ -737,10 +767,7 @@ TEST_F(TradeOnlineTest, AMoneyWriteWhoseSessionEndedBeforeItWentSaysNothing)
     standIn.seedRecord("/purchasing/grn", "grn-1", QJsonObject{{u"grnNumber"_s, u"GRN-0042"_s}, {u"contactId"_s, u"sup-1"_s},
         {u"items"_s, QJsonArray{QJsonObject{{u"productId"_s, u"p1"_s}, {u"description"_s, u"Rice"_s},
             {u"quantityReceived"_s, 2}, {u"unitCost"_s, 100}}}}});
-    standIn.seedRecord("/accounting/accounts", "a-cash", QJsonObject{{u"code"_s, u"1110"_s}, {u"name"_s, u"Cash"_s},
-        {u"accountType"_s, u"asset"_s}, {u"accountSubtype"_s, u"cash"_s}});
-    standIn.seedRecord("/accounting/accounts", "a-sales",
-        QJsonObject{{u"code"_s, u"4100"_s}, {u"name"_s, u"Sales"_s}, {u"accountType"_s, u"revenue"_s}});
+    screens::journalAccounts(standIn);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::unique_ptr<FormController> screen = c.open();
@@ -761,6 +788,72 @@ TEST_F(TradeOnlineTest, AMoneyWriteWhoseSessionEndedBeforeItWentSaysNothing)
         EXPECT_TRUE(screen->errorText().isEmpty()) << screen->errorText().toStdString();
         EXPECT_FALSE(screen->busy());
         EXPECT_EQ(writes(), writesBefore) << "nothing went under the session there is now";
+    }
+}
+
+// A money write answered after its session ended (a sign-out, another sign-in, a switch
+// while its request was at the server) went, for the company it was made in: the page
+// still open tells whoever works on now nothing of it (no "done", no error), neither
+// closes with it nor follows it up, and sends nothing more under the session there is
+// now. The answer is held at the server until the session has ended.
+TEST_F(TradeOnlineTest, AMoneyWriteAnsweredAfterItsSessionEndedSaysNothing)
+{
+    test::LanguageScope english(u"en"_s);
+    const qint64 karim = customer(u"Karim"_s, u"cus-1"_s);
+    standIn.seedRecord("/sales/orders", "so-1", QJsonObject{{u"orderNumber"_s, u"SO-1"_s}, {u"contactId"_s, u"cus-1"_s},
+        {u"status"_s, u"confirmed"_s}, {u"totalAmount"_s, 100},
+        {u"items"_s, QJsonArray{QJsonObject{{u"id"_s, u"l1"_s}, {u"description"_s, u"Rice"_s}, {u"quantity"_s, 1},
+            {u"unitPrice"_s, 100}}}}});
+    screens::journalAccounts(standIn);
+    struct Case {
+        const char* name;
+        const char* heldPath; // the write whose answer waits
+        std::function<std::unique_ptr<FormController>()> open;
+        std::function<QCoro::Task<bool>(FormController&)> press;
+        std::function<bool(FormController&)> ready = [](FormController&) { return true; };
+    };
+    const Case cases[] = {
+        {"an order made an invoice", "/api/sales/orders/so-1/convert-to-invoice", screens::invoiceDialog, screens::makeInvoice},
+        {"a new job card with its advance", "/api/service-jobs", [] { return std::make_unique<ServiceHubController>(); },
+            screens::newJobCard, screens::hubReady},
+        {"a customer's payment", "/api/accounting/payments", [karim] { return screens::paymentForm(karim); },
+            screens::savePayment, screens::paymentReady},
+        {"a journal entry's draft", "/api/accounting/journal-entries", screens::journalForm, screens::postJournal,
+            screens::journalReady},
+    };
+    const auto writes = [&] {
+        size_t n = 0;
+        for (const auto& r : server.requests())
+            n += r.method != "GET";
+        return n;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<FormController> screen = c.open();
+        ASSERT_TRUE(test::spinUntil([&] { return c.ready(*screen); }));
+        QStringList told;
+        QObject context;
+        QObject::connect(screen.get(), &FormController::notice, &context, [&](const QString& text, const QString&) { told << text; });
+        QObject::connect(&SnackBus::instance(), &SnackBus::showRequested, &context,
+            [&](const QString& text, const QString&, int) { told << text; });
+        QSignalSpy saved(screen.get(), &FormController::saved);
+        test::RouteHold hold("POST", c.heldPath);
+        server.setMiddleware(hold.middleware());
+
+        QCoro::Task<bool> pressed = c.press(*screen);
+        ASSERT_TRUE(hold.waitHeld(1));
+        const size_t writesThen = writes();
+        ScopeTicket::endSession(); // while the answer is on its way
+        hold.release();
+        bool done = true;
+        EXPECT_NO_THROW(done = test::wait(std::move(pressed)));
+        server.setMiddleware({});
+        EXPECT_FALSE(done);
+        EXPECT_TRUE(told.isEmpty()) << told.join(u" | "_s).toStdString();
+        EXPECT_TRUE(screen->errorText().isEmpty()) << screen->errorText().toStdString();
+        EXPECT_EQ(saved.size(), 0);
+        EXPECT_FALSE(screen->busy());
+        EXPECT_EQ(writes(), writesThen) << "nothing more went under the session there is now";
     }
 }
 

@@ -533,6 +533,9 @@ QCoro::Task<bool> JournalFormController::postNow()
     QString draftId = m_draftId;
     bool posting = false; // the failure, if any, is the post's of a draft
     bool ended = false;
+    // The session the entry goes out in: its draft is posted, and its answers told, in
+    // that session alone.
+    const SessionTicket session;
     try {
         if (draftId.isEmpty()) {
             const MoneyOutcome<JournalEntryModel> made = co_await MoneyWrites::send<JournalEntryModel>(writeKey(),
@@ -545,6 +548,7 @@ QCoro::Task<bool> JournalFormController::postNow()
             }
         }
         posting = true;
+        session.check();
         co_await repo.postJournalEntry(draftId);
     } catch (const ScopeEnded&) {
         ended = true;
@@ -553,7 +557,7 @@ QCoro::Task<bool> JournalFormController::postNow()
     }
     // Signed out or switched meanwhile: whoever works on now is told nothing of it, and
     // a draft made before the end stays with the form to post again.
-    if (ended) {
+    if (ended || !session) {
         if (guard) {
             setBusy(false);
             emit lockChanged();

@@ -2,6 +2,7 @@
 
 #include "core/database/database_provider.h"
 #include "core/database/db_epoch.h"
+#include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "core/network/json_read.h"
 #include "core/network/money_write.h"
@@ -287,6 +288,8 @@ QCoro::Task<bool> PaymentFormController::saveNow()
         = MoneyWrites::inDoubt(key) ? std::nullopt : MoneyWrites::heldUnder(writeKeyPrefix());
 
     QPointer guard{this};
+    // The session the payment goes out in: its answer is that session's alone.
+    const SessionTicket session;
     setBusy(true);
     emit partyChanged();
     std::exception_ptr failure;
@@ -306,7 +309,9 @@ QCoro::Task<bool> PaymentFormController::saveNow()
     if (!guard)
         co_return !failure && !earlier && !ended;
     setBusy(false);
-    if (ended) {
+    // Never sent, or answered after a sign-out or a switch: whoever works on now is told
+    // nothing of it.
+    if (ended || !session) {
         emit partyChanged();
         co_return false;
     }

@@ -47,6 +47,8 @@ QCoro::Task<bool> InvoiceFromOrderController::runSubmit()
     std::optional<QJsonObject> answer;
     QString failure;
     bool ended = false;
+    // The session the conversion goes out in: its answer is that session's alone.
+    const SessionTicket session;
     try {
         answer = (co_await MoneyWrites::send<QJsonObject>(u"order-invoice|"_s + orderId, QJsonObject{},
                       [orderId](QJsonObject body) {
@@ -63,7 +65,9 @@ QCoro::Task<bool> InvoiceFromOrderController::runSubmit()
     if (!guard)
         co_return answer.has_value();
     setBusy(false);
-    if (ended)
+    // Never sent, or answered after a sign-out or a switch: the dialog neither says it
+    // nor closes with it under whoever works on now.
+    if (ended || !session)
         co_return false;
     if (!answer) {
         setErrorText(failure);

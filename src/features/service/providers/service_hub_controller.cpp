@@ -245,6 +245,8 @@ QCoro::Task<bool> ServiceHubController::createJobAsync(QVariantMap in)
     setBusy(true);
     QString failure;
     bool ended = false;
+    // The session the card goes out in: its answer is that session's alone.
+    const SessionTicket session;
     try {
         // A job card takes the customer's advance: one card per request id, held until
         // the server has answered (a lost answer retried makes no second card).
@@ -261,9 +263,11 @@ QCoro::Task<bool> ServiceHubController::createJobAsync(QVariantMap in)
     if (!guard)
         co_return failure.isEmpty() && !ended;
     setBusy(false);
-    if (ended)
-        co_return false;
     emit jobDoubtChanged();
+    // Never sent, or answered after a sign-out or a switch: whoever works on now is told
+    // nothing of it.
+    if (ended || !session)
+        co_return false;
     if (!failure.isEmpty()) {
         showError(MoneyWrites::inDoubt(kServiceNewJobKey) ? failure + u"\n"_s + t(u"auto.job_card_kept_in_doubt"_s) : failure);
         co_return false;
