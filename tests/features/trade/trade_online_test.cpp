@@ -642,6 +642,93 @@ void journalAccounts(test::SyncStandIn& standIn)
     standIn.seedRecord("/accounting/accounts", "a-sales",
         QJsonObject{{u"code"_s, u"4100"_s}, {u"name"_s, u"Sales"_s}, {u"accountType"_s, u"revenue"_s}});
 }
+std::function<std::unique_ptr<FormController>()> collectSheet(const char* mode, const char* target)
+{
+    return [mode, target]() -> std::unique_ptr<FormController> {
+        auto c = std::make_unique<EleCollectController>();
+        c->setProperty("mode", QString::fromLatin1(mode));
+        c->setProperty("targetId", QString::fromLatin1(target));
+        c->setProperty("scheduleId", u"es-1-3"_s);
+        c->setProperty("amount", u"1300"_s);
+        return c;
+    };
+}
+QCoro::Task<bool> collect(FormController& f)
+{
+    return static_cast<EleCollectController&>(f).runCollect();
+}
+QCoro::Task<bool> reverseDelivery(FormController& f)
+{
+    return static_cast<DeliveryNotesController&>(f).runReverse(
+        u"dn-1"_s, QDateTime(QDate(2026, 3, 5), QTime(10, 0)), u"Wrong goods"_s);
+}
+bool deliveriesReady(FormController& f)
+{
+    return !static_cast<DeliveryNotesController&>(f).loading();
+}
+// The sale and the goods received note `returnDocuments` gives the server, one rice each.
+void returnDocuments(test::SyncStandIn& standIn)
+{
+    standIn.seedRecord("/accounting/contacts", "sup-1", QJsonObject{{u"name"_s, u"Meghna Traders"_s}});
+    standIn.seedRecord("/accounting/invoices", "inv-1", QJsonObject{{u"invoiceNumber"_s, u"INV-1"_s},
+        {u"contactId"_s, u"cus-1"_s}, {u"invoiceDate"_s, u"2026-03-05"_s}, {u"totalAmount"_s, 250}, {u"paidAmount"_s, 250},
+        {u"items"_s, QJsonArray{QJsonObject{{u"productId"_s, u"p1"_s}, {u"productName"_s, u"Rice"_s}, {u"quantity"_s, 2.5},
+            {u"unitPrice"_s, 100}, {u"vatRate"_s, 0}}}}});
+    standIn.seedRecord("/purchasing/grn", "grn-1", QJsonObject{{u"grnNumber"_s, u"GRN-0042"_s}, {u"contactId"_s, u"sup-1"_s},
+        {u"items"_s, QJsonArray{QJsonObject{{u"productId"_s, u"p1"_s}, {u"description"_s, u"Rice"_s},
+            {u"quantityReceived"_s, 2}, {u"unitCost"_s, 100}}}}});
+}
+std::unique_ptr<FormController> saleReturn()
+{
+    auto screen = std::make_unique<SalesReturnController>();
+    screen->setInvoiceNumber(u"INV-1"_s);
+    screen->lookup();
+    return screen;
+}
+QCoro::Task<bool> returnFromSale(FormController& f)
+{
+    auto& screen = static_cast<SalesReturnController&>(f);
+    screen.increase(0);
+    return screen.runSubmit();
+}
+bool saleFound(FormController& f)
+{
+    return static_cast<SalesReturnController&>(f).hasSale();
+}
+std::unique_ptr<FormController> counterReturn()
+{
+    auto screen = std::make_unique<PosReturnsController>();
+    screen->lookup(u"INV-1"_s);
+    return screen;
+}
+QCoro::Task<bool> returnAtCounter(FormController& f)
+{
+    auto& screen = static_cast<PosReturnsController&>(f);
+    screen.setReturnQuantity(0, u"1"_s);
+    co_await screen.submitNow(QString());
+    co_return !screen.hasSale(); // a return that went lets its sale go
+}
+bool counterSaleFound(FormController& f)
+{
+    return static_cast<PosReturnsController&>(f).hasSale();
+}
+std::unique_ptr<FormController> purchaseReturn()
+{
+    auto form = std::make_unique<PurchaseReturnController>();
+    form->setGrnId(u"grn-1"_s);
+    form->load();
+    return form;
+}
+QCoro::Task<bool> returnFromPurchase(FormController& f)
+{
+    auto& form = static_cast<PurchaseReturnController&>(f);
+    form.increase(0);
+    return form.runSubmit();
+}
+bool noteFound(FormController& f)
+{
+    return static_cast<PurchaseReturnController&>(f).hasGrn();
+}
 } // namespace screens
 
 // A money write whose session ends while it is made sure of in the file (a sign-out,
@@ -660,23 +747,14 @@ TEST_F(TradeOnlineTest, AMoneyWriteWhoseSessionEndedBeforeItWentSaysNothing)
         // What the screen reads when it opens is in.
         std::function<bool(FormController&)> ready = [](FormController&) { return true; };
     };
-    const auto collect = [](const char* mode, const char* target) {
-        return [mode, target]() -> std::unique_ptr<FormController> {
-            auto c = std::make_unique<EleCollectController>();
-            c->setProperty("mode", QString::fromLatin1(mode));
-            c->setProperty("targetId", QString::fromLatin1(target));
-            c->setProperty("scheduleId", u"es-1-3"_s);
-            c->setProperty("amount", u"1300"_s);
-            return c;
-        };
-    };
+    const auto collect = screens::collectSheet;
     const auto writes = [&] {
         size_t n = 0;
         for (const auto& r : server.requests())
             n += r.method != "GET";
         return n;
     };
-    const auto runCollect = [](FormController& f) { return static_cast<EleCollectController&>(f).runCollect(); };
+    const auto runCollect = screens::collect;
     // What the uploads send (their content is not read before the session ends).
     const QTemporaryDir files;
     const Case cases[] = {
@@ -689,55 +767,15 @@ TEST_F(TradeOnlineTest, AMoneyWriteWhoseSessionEndedBeforeItWentSaysNothing)
             screens::hubReady},
         {"a new job card with its advance", [] { return std::make_unique<ServiceHubController>(); }, screens::newJobCard,
             screens::hubReady},
-        {"a delivery note's reversal", [] { return std::make_unique<DeliveryNotesController>(); },
-            [](FormController& f) {
-                return static_cast<DeliveryNotesController&>(f).runReverse(
-                    u"dn-1"_s, QDateTime(QDate(2026, 3, 5), QTime(10, 0)), u"Wrong goods"_s);
-            },
-            [](FormController& f) { return !static_cast<DeliveryNotesController&>(f).loading(); }},
+        {"a delivery note's reversal", [] { return std::make_unique<DeliveryNotesController>(); }, screens::reverseDelivery,
+            screens::deliveriesReady},
         {"a customer's payment", [karim] { return screens::paymentForm(karim); }, screens::savePayment,
             screens::paymentReady},
         {"an order made an invoice", screens::invoiceDialog, screens::makeInvoice},
         {"a journal entry", screens::journalForm, screens::postJournal, screens::journalReady},
-        {"a sale's return",
-            [] {
-                auto screen = std::make_unique<SalesReturnController>();
-                screen->setInvoiceNumber(u"INV-1"_s);
-                screen->lookup();
-                return screen;
-            },
-            [](FormController& f) {
-                auto& screen = static_cast<SalesReturnController&>(f);
-                screen.increase(0);
-                return screen.runSubmit();
-            },
-            [](FormController& f) { return static_cast<SalesReturnController&>(f).hasSale(); }},
-        {"a return at the counter",
-            [] {
-                auto screen = std::make_unique<PosReturnsController>();
-                screen->lookup(u"INV-1"_s);
-                return screen;
-            },
-            [](FormController& f) -> QCoro::Task<bool> {
-                auto& screen = static_cast<PosReturnsController&>(f);
-                screen.setReturnQuantity(0, u"1"_s);
-                co_await screen.submitNow(QString());
-                co_return !screen.hasSale(); // a return that went lets its sale go
-            },
-            [](FormController& f) { return static_cast<PosReturnsController&>(f).hasSale(); }},
-        {"a purchase's return",
-            [] {
-                auto form = std::make_unique<PurchaseReturnController>();
-                form->setGrnId(u"grn-1"_s);
-                form->load();
-                return form;
-            },
-            [](FormController& f) {
-                auto& form = static_cast<PurchaseReturnController&>(f);
-                form.increase(0);
-                return form.runSubmit();
-            },
-            [](FormController& f) { return static_cast<PurchaseReturnController&>(f).hasGrn(); }},
+        {"a sale's return", screens::saleReturn, screens::returnFromSale, screens::saleFound},
+        {"a return at the counter", screens::counterReturn, screens::returnAtCounter, screens::counterSaleFound},
+        {"a purchase's return", screens::purchaseReturn, screens::returnFromPurchase, screens::noteFound},
         {"a contact list's upload",
             [] { return std::make_unique<ContactImportController>(); },
             [&files](FormController& f) -> QCoro::Task<bool> {
@@ -759,14 +797,7 @@ TEST_F(TradeOnlineTest, AMoneyWriteWhoseSessionEndedBeforeItWentSaysNothing)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("name,phone\nRahim,0171\n");
     }
-    standIn.seedRecord("/accounting/contacts", "sup-1", QJsonObject{{u"name"_s, u"Meghna Traders"_s}});
-    standIn.seedRecord("/accounting/invoices", "inv-1", QJsonObject{{u"invoiceNumber"_s, u"INV-1"_s},
-        {u"contactId"_s, u"cus-1"_s}, {u"invoiceDate"_s, u"2026-03-05"_s}, {u"totalAmount"_s, 250}, {u"paidAmount"_s, 250},
-        {u"items"_s, QJsonArray{QJsonObject{{u"productId"_s, u"p1"_s}, {u"productName"_s, u"Rice"_s}, {u"quantity"_s, 2.5},
-            {u"unitPrice"_s, 100}, {u"vatRate"_s, 0}}}}});
-    standIn.seedRecord("/purchasing/grn", "grn-1", QJsonObject{{u"grnNumber"_s, u"GRN-0042"_s}, {u"contactId"_s, u"sup-1"_s},
-        {u"items"_s, QJsonArray{QJsonObject{{u"productId"_s, u"p1"_s}, {u"description"_s, u"Rice"_s},
-            {u"quantityReceived"_s, 2}, {u"unitCost"_s, 100}}}}});
+    screens::returnDocuments(standIn);
     screens::journalAccounts(standIn);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -805,6 +836,7 @@ TEST_F(TradeOnlineTest, AMoneyWriteAnsweredAfterItsSessionEndedSaysNothing)
         {u"items"_s, QJsonArray{QJsonObject{{u"id"_s, u"l1"_s}, {u"description"_s, u"Rice"_s}, {u"quantity"_s, 1},
             {u"unitPrice"_s, 100}}}}});
     screens::journalAccounts(standIn);
+    screens::returnDocuments(standIn);
     struct Case {
         const char* name;
         const char* heldPath; // the write whose answer waits
@@ -820,6 +852,15 @@ TEST_F(TradeOnlineTest, AMoneyWriteAnsweredAfterItsSessionEndedSaysNothing)
             screens::savePayment, screens::paymentReady},
         {"a journal entry's draft", "/api/accounting/journal-entries", screens::journalForm, screens::postJournal,
             screens::journalReady},
+        {"an instalment collection", "/api/electronics/installments/collect", screens::collectSheet("sale", "es-1"),
+            screens::collect},
+        {"a delivery note's reversal", "/api/sales/deliveries/dn-1/reverse",
+            [] { return std::make_unique<DeliveryNotesController>(); }, screens::reverseDelivery, screens::deliveriesReady},
+        {"a sale's return", "/api/pos/return", screens::saleReturn, screens::returnFromSale, screens::saleFound},
+        {"a return at the counter", "/api/pos/return", screens::counterReturn, screens::returnAtCounter,
+            screens::counterSaleFound},
+        {"a purchase's return", "/api/purchasing/returns", screens::purchaseReturn, screens::returnFromPurchase,
+            screens::noteFound},
     };
     const auto writes = [&] {
         size_t n = 0;

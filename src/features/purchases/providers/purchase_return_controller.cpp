@@ -147,6 +147,8 @@ QCoro::Task<bool> PurchaseReturnController::runSubmit()
     std::optional<MoneyOutcome<PurchaseReturnRow>> outcome;
     QString failure;
     bool ended = false;
+    // The session the write goes out in: its answer is that session's alone.
+    const SessionTicket session;
     try {
         outcome = co_await sendReturnOrHeld<PurchaseReturnRow>(earlier, key,
             [&] { return PurchaseReturnRepository::returnBody(*grn.contactId, lines, m_note, grn.id, grn.warehouseId); },
@@ -175,7 +177,9 @@ QCoro::Task<bool> PurchaseReturnController::runSubmit()
     setBusy(false);
     if (fileChanged)
         dropDocument();
-    if (ended)
+    // Never sent, or answered after a sign-out or a switch: whoever works on now is told
+    // nothing of it.
+    if (ended || !session)
         co_return false;
     if (!outcome) {
         showError(failure);

@@ -273,6 +273,8 @@ QCoro::Task<> PosReturnsController::submitNow(QString note)
     QPointer guard{this};
     std::exception_ptr failure;
     bool ended = false;
+    // The session the write goes out in: its answer is that session's alone.
+    const SessionTicket session;
     std::optional<MoneyOutcome<PosReturnResult>> outcome;
     try {
         outcome = co_await sendReturnOrHeld<PosReturnResult>(earlier, key,
@@ -302,7 +304,9 @@ QCoro::Task<> PosReturnsController::submitNow(QString note)
     m_submitting = false;
     if (fileChanged)
         dropSale();
-    if (ended) {
+    // Never sent, or answered after a sign-out or a switch: whoever works on now is told
+    // nothing of it.
+    if (ended || !session) {
         emit stateChanged();
         co_return;
     }

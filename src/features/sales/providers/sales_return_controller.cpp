@@ -206,6 +206,8 @@ QCoro::Task<bool> SalesReturnController::runSubmit()
     std::optional<MoneyOutcome<ReturnResult>> outcome;
     QString failure;
     bool ended = false;
+    // The session the write goes out in: its answer is that session's alone.
+    const SessionTicket session;
     try {
         outcome = co_await sendReturnOrHeld<ReturnResult>(earlier, key,
             [&] {
@@ -235,7 +237,9 @@ QCoro::Task<bool> SalesReturnController::runSubmit()
     setBusy(false);
     if (fileChanged)
         dropDocument();
-    if (ended)
+    // Never sent, or answered after a sign-out or a switch: whoever works on now is told
+    // nothing of it.
+    if (ended || !session)
         co_return false;
     if (!outcome) {
         showError(failure);
