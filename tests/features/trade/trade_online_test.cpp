@@ -574,6 +574,25 @@ TEST_F(TradeOnlineTest, OrdersCompleteOnlyWithTheRightAndFailuresAreWorded)
 
 // The screens the session tests below press, each opened as its page opens it.
 namespace screens {
+// Every notice a screen or the window's bar shows while this lives.
+struct Told {
+    explicit Told(FormController* screen)
+    {
+        QObject::connect(screen, &FormController::notice, &context, [this](const QString& text, const QString&) { texts << text; });
+        QObject::connect(&SnackBus::instance(), &SnackBus::showRequested, &context,
+            [this](const QString& text, const QString&, int) { texts << text; });
+    }
+    QStringList texts;
+    QObject context;
+};
+// The requests the server was sent that write.
+size_t writesOf(const test::TestServer& server)
+{
+    size_t n = 0;
+    for (const auto& r : server.requests())
+        n += r.method != "GET";
+    return n;
+}
 bool hubReady(FormController& f)
 {
     const auto& hub = static_cast<ServiceHubController&>(f);
@@ -685,15 +704,13 @@ std::unique_ptr<FormController> saleReturn()
     screen->lookup();
     return screen;
 }
-QCoro::Task<bool> returnFromSale(FormController& f)
+// One step of the first line returned, on a return screen of a document looked up.
+template <class Screen>
+QCoro::Task<bool> returnFirstStep(FormController& f)
 {
-    auto& screen = static_cast<SalesReturnController&>(f);
+    auto& screen = static_cast<Screen&>(f);
     screen.increase(0);
     return screen.runSubmit();
-}
-bool saleFound(FormController& f)
-{
-    return static_cast<SalesReturnController&>(f).hasSale();
 }
 std::unique_ptr<FormController> counterReturn()
 {
@@ -719,11 +736,9 @@ std::unique_ptr<FormController> purchaseReturn()
     form->load();
     return form;
 }
-QCoro::Task<bool> returnFromPurchase(FormController& f)
+bool saleFound(FormController& f)
 {
-    auto& form = static_cast<PurchaseReturnController&>(f);
-    form.increase(0);
-    return form.runSubmit();
+    return static_cast<SalesReturnController&>(f).hasSale();
 }
 bool noteFound(FormController& f)
 {
@@ -748,12 +763,7 @@ TEST_F(TradeOnlineTest, AMoneyWriteWhoseSessionEndedBeforeItWentSaysNothing)
         std::function<bool(FormController&)> ready = [](FormController&) { return true; };
     };
     const auto collect = screens::collectSheet;
-    const auto writes = [&] {
-        size_t n = 0;
-        for (const auto& r : server.requests())
-            n += r.method != "GET";
-        return n;
-    };
+    const auto writes = [&] { return screens::writesOf(server); };
     const auto runCollect = screens::collect;
     // What the uploads send (their content is not read before the session ends).
     const QTemporaryDir files;
@@ -773,9 +783,9 @@ TEST_F(TradeOnlineTest, AMoneyWriteWhoseSessionEndedBeforeItWentSaysNothing)
             screens::paymentReady},
         {"an order made an invoice", screens::invoiceDialog, screens::makeInvoice},
         {"a journal entry", screens::journalForm, screens::postJournal, screens::journalReady},
-        {"a sale's return", screens::saleReturn, screens::returnFromSale, screens::saleFound},
+        {"a sale's return", screens::saleReturn, screens::returnFirstStep<SalesReturnController>, screens::saleFound},
         {"a return at the counter", screens::counterReturn, screens::returnAtCounter, screens::counterSaleFound},
-        {"a purchase's return", screens::purchaseReturn, screens::returnFromPurchase, screens::noteFound},
+        {"a purchase's return", screens::purchaseReturn, screens::returnFirstStep<PurchaseReturnController>, screens::noteFound},
         {"a contact list's upload",
             [] { return std::make_unique<ContactImportController>(); },
             [&files](FormController& f) -> QCoro::Task<bool> {
@@ -803,11 +813,7 @@ TEST_F(TradeOnlineTest, AMoneyWriteWhoseSessionEndedBeforeItWentSaysNothing)
         SCOPED_TRACE(c.name);
         const std::unique_ptr<FormController> screen = c.open();
         ASSERT_TRUE(test::spinUntil([&] { return c.ready(*screen); }));
-        QStringList told;
-        QObject context;
-        QObject::connect(screen.get(), &FormController::notice, &context, [&](const QString& text, const QString&) { told << text; });
-        QObject::connect(&SnackBus::instance(), &SnackBus::showRequested, &context,
-            [&](const QString& text, const QString&, int) { told << text; });
+        const screens::Told told(screen.get());
         const size_t writesBefore = writes();
 
         QCoro::Task<bool> pressed = c.press(*screen);
@@ -815,7 +821,7 @@ TEST_F(TradeOnlineTest, AMoneyWriteWhoseSessionEndedBeforeItWentSaysNothing)
         bool done = false;
         EXPECT_NO_THROW(done = test::wait(std::move(pressed)));
         EXPECT_FALSE(done);
-        EXPECT_TRUE(told.isEmpty()) << told.join(u" | "_s).toStdString();
+        EXPECT_TRUE(told.texts.isEmpty()) << told.texts.join(u" | "_s).toStdString();
         EXPECT_TRUE(screen->errorText().isEmpty()) << screen->errorText().toStdString();
         EXPECT_FALSE(screen->busy());
         EXPECT_EQ(writes(), writesBefore) << "nothing went under the session there is now";
@@ -856,27 +862,18 @@ TEST_F(TradeOnlineTest, AMoneyWriteAnsweredAfterItsSessionEndedSaysNothing)
             screens::collect},
         {"a delivery note's reversal", "/api/sales/deliveries/dn-1/reverse",
             [] { return std::make_unique<DeliveryNotesController>(); }, screens::reverseDelivery, screens::deliveriesReady},
-        {"a sale's return", "/api/pos/return", screens::saleReturn, screens::returnFromSale, screens::saleFound},
+        {"a sale's return", "/api/pos/return", screens::saleReturn, screens::returnFirstStep<SalesReturnController>, screens::saleFound},
         {"a return at the counter", "/api/pos/return", screens::counterReturn, screens::returnAtCounter,
             screens::counterSaleFound},
-        {"a purchase's return", "/api/purchasing/returns", screens::purchaseReturn, screens::returnFromPurchase,
+        {"a purchase's return", "/api/purchasing/returns", screens::purchaseReturn, screens::returnFirstStep<PurchaseReturnController>,
             screens::noteFound},
     };
-    const auto writes = [&] {
-        size_t n = 0;
-        for (const auto& r : server.requests())
-            n += r.method != "GET";
-        return n;
-    };
+    const auto writes = [&] { return screens::writesOf(server); };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::unique_ptr<FormController> screen = c.open();
         ASSERT_TRUE(test::spinUntil([&] { return c.ready(*screen); }));
-        QStringList told;
-        QObject context;
-        QObject::connect(screen.get(), &FormController::notice, &context, [&](const QString& text, const QString&) { told << text; });
-        QObject::connect(&SnackBus::instance(), &SnackBus::showRequested, &context,
-            [&](const QString& text, const QString&, int) { told << text; });
+        const screens::Told told(screen.get());
         QSignalSpy saved(screen.get(), &FormController::saved);
         test::RouteHold hold("POST", c.heldPath);
         server.setMiddleware(hold.middleware());
@@ -890,7 +887,7 @@ TEST_F(TradeOnlineTest, AMoneyWriteAnsweredAfterItsSessionEndedSaysNothing)
         EXPECT_NO_THROW(done = test::wait(std::move(pressed)));
         server.setMiddleware({});
         EXPECT_FALSE(done);
-        EXPECT_TRUE(told.isEmpty()) << told.join(u" | "_s).toStdString();
+        EXPECT_TRUE(told.texts.isEmpty()) << told.texts.join(u" | "_s).toStdString();
         EXPECT_TRUE(screen->errorText().isEmpty()) << screen->errorText().toStdString();
         EXPECT_EQ(saved.size(), 0);
         EXPECT_FALSE(screen->busy());
