@@ -310,8 +310,11 @@ QCoro::Task<bool> PaymentFormController::saveNow()
         co_return !failure && !earlier && !ended;
     setBusy(false);
     // Never sent, or answered after a sign-out or a switch: whoever works on now is told
-    // nothing of it.
+    // nothing of it. A payment the server took leaves the form, so a second press does not
+    // pay it again.
     if (ended || !session) {
+        if (!ended && !failure && !earlier)
+            clearSent();
         emit partyChanged();
         co_return false;
     }
@@ -333,14 +336,19 @@ QCoro::Task<bool> PaymentFormController::saveNow()
     }
     m_dues->refreshServer();
     showSuccess(t(isCustomer() ? u"auto.payment_has_been_received"_s : u"auto.payment_has_been_sent"_s));
+    clearSent();
+    emit partyChanged();
+    emit saveSucceeded();
+    co_return true;
+}
+
+void PaymentFormController::clearSent()
+{
     m_amount.clear();
     m_reference.clear();
     m_notes.clear();
     m_partyId.reset();
     emit fieldsChanged();
-    emit partyChanged();
-    emit saveSucceeded();
-    co_return true;
 }
 
 } // namespace brovan

@@ -265,9 +265,13 @@ QCoro::Task<bool> ServiceHubController::createJobAsync(QVariantMap in)
     setBusy(false);
     emit jobDoubtChanged();
     // Never sent, or answered after a sign-out or a switch: whoever works on now is told
-    // nothing of it.
-    if (ended || !session)
+    // nothing of it. A card the server made closes its sheet, so a second press does not
+    // make it again with its advance.
+    if (ended || !session) {
+        if (!ended && failure.isEmpty() && !differs)
+            emit jobCreated();
         co_return false;
+    }
     if (!failure.isEmpty()) {
         showError(MoneyWrites::inDoubt(kServiceNewJobKey) ? failure + u"\n"_s + t(u"auto.job_card_kept_in_doubt"_s) : failure);
         co_return false;
