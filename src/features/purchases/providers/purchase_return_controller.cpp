@@ -178,9 +178,13 @@ QCoro::Task<bool> PurchaseReturnController::runSubmit()
     if (fileChanged)
         dropDocument();
     // Never sent, or answered after a sign-out or a switch: whoever works on now is told
-    // nothing of it.
-    if (ended || !session)
+    // nothing of it. A return booked in this file still lets its document go, so it is
+    // not sent a second time.
+    if (ended || !session) {
+        if (outcome && !fileChanged)
+            dropDocument();
         co_return false;
+    }
     if (!outcome) {
         showError(failure);
         co_return false;

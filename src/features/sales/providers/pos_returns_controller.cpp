@@ -305,8 +305,11 @@ QCoro::Task<> PosReturnsController::submitNow(QString note)
     if (fileChanged)
         dropSale();
     // Never sent, or answered after a sign-out or a switch: whoever works on now is told
-    // nothing of it.
+    // nothing of it. A return booked in this file still lets its sale go, so it is not
+    // sent a second time.
     if (ended || !session) {
+        if (outcome && !fileChanged)
+            dropSale();
         emit stateChanged();
         co_return;
     }
