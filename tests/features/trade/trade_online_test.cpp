@@ -722,8 +722,9 @@ QCoro::Task<bool> returnAtCounter(FormController& f)
 {
     auto& screen = static_cast<PosReturnsController&>(f);
     screen.setReturnQuantity(0, u"1"_s);
+    const QSignalSpy cleared(&screen, &PosReturnsController::cleared);
     co_await screen.submitNow(QString());
-    co_return !screen.hasSale(); // a return that went lets its sale go
+    co_return !cleared.isEmpty(); // a return booked and told clears the counter
 }
 bool counterSaleFound(FormController& f)
 {
@@ -743,6 +744,38 @@ bool saleFound(FormController& f)
 bool noteFound(FormController& f)
 {
     return static_cast<PurchaseReturnController&>(f).hasGrn();
+}
+// What a booked answer still settles on a screen, watched from before its press: a
+// check that holds once it has.
+using Settled = std::function<std::function<bool()>(FormController&)>;
+// The document returned has left the screen: the same return cannot go a second time.
+template <auto found>
+Settled documentGone()
+{
+    return [](FormController& f) -> std::function<bool()> { return [&f] { return !found(f); }; };
+}
+// The sheet of the new card has closed, and with it the card's fields.
+std::function<bool()> jobSheetClosed(FormController& f)
+{
+    auto spy = std::make_shared<QSignalSpy>(&static_cast<ServiceHubController&>(f), &ServiceHubController::jobCreated);
+    return [spy] { return spy->size() == 1; };
+}
+// The amount, reference and notes the payment went with are off the form.
+std::function<bool()> paymentCleared(FormController& f)
+{
+    auto& form = static_cast<PaymentFormController&>(f);
+    form.setReference(u"CHQ-7"_s);
+    form.setNotes(u"March dues"_s);
+    return [&form] { return form.amountText().isEmpty() && form.reference().isEmpty() && form.notes().isEmpty(); };
+}
+// The open journal list of the company reads the entry made.
+std::function<bool()> journalListed(FormController&)
+{
+    auto watcher = std::make_shared<QObject>();
+    RemoteValue* list = FinanceOnlineProviders::journalEntries().watch(FinanceOnlineProviders::journalKey(), watcher.get());
+    EXPECT_TRUE(test::spinUntil([list] { return list->hasValue() && !list->loading(); }));
+    EXPECT_TRUE(list->value().value<JournalEntryPage>().entries.isEmpty());
+    return [watcher, list] { return !list->loading() && !list->value().value<JournalEntryPage>().entries.isEmpty(); };
 }
 } // namespace screens
 
@@ -832,7 +865,9 @@ TEST_F(TradeOnlineTest, AMoneyWriteWhoseSessionEndedBeforeItWentSaysNothing)
 // while its request was at the server) went, for the company it was made in: the page
 // still open tells whoever works on now nothing of it (no "done", no error), neither
 // closes with it nor follows it up, and sends nothing more under the session there is
-// now. The answer is held at the server until the session has ended.
+// now. What the answer settles stays settled: a booked write leaves nothing on the screen
+// to send it a second time, and the open list reads what was made. The answer is held at
+// the server until the session has ended.
 TEST_F(TradeOnlineTest, AMoneyWriteAnsweredAfterItsSessionEndedSaysNothing)
 {
     test::LanguageScope english(u"en"_s);
@@ -849,24 +884,26 @@ TEST_F(TradeOnlineTest, AMoneyWriteAnsweredAfterItsSessionEndedSaysNothing)
         std::function<std::unique_ptr<FormController>()> open;
         std::function<QCoro::Task<bool>(FormController&)> press;
         std::function<bool(FormController&)> ready = [](FormController&) { return true; };
+        screens::Settled settled = [](FormController&) { return [] { return true; }; };
     };
     const Case cases[] = {
         {"an order made an invoice", "/api/sales/orders/so-1/convert-to-invoice", screens::invoiceDialog, screens::makeInvoice},
         {"a new job card with its advance", "/api/service-jobs", [] { return std::make_unique<ServiceHubController>(); },
-            screens::newJobCard, screens::hubReady},
+            screens::newJobCard, screens::hubReady, screens::jobSheetClosed},
         {"a customer's payment", "/api/accounting/payments", [karim] { return screens::paymentForm(karim); },
-            screens::savePayment, screens::paymentReady},
+            screens::savePayment, screens::paymentReady, screens::paymentCleared},
         {"a journal entry's draft", "/api/accounting/journal-entries", screens::journalForm, screens::postJournal,
-            screens::journalReady},
+            screens::journalReady, screens::journalListed},
         {"an instalment collection", "/api/electronics/installments/collect", screens::collectSheet("sale", "es-1"),
             screens::collect},
         {"a delivery note's reversal", "/api/sales/deliveries/dn-1/reverse",
             [] { return std::make_unique<DeliveryNotesController>(); }, screens::reverseDelivery, screens::deliveriesReady},
-        {"a sale's return", "/api/pos/return", screens::saleReturn, screens::returnFirstStep<SalesReturnController>, screens::saleFound},
+        {"a sale's return", "/api/pos/return", screens::saleReturn, screens::returnFirstStep<SalesReturnController>,
+            screens::saleFound, screens::documentGone<screens::saleFound>()},
         {"a return at the counter", "/api/pos/return", screens::counterReturn, screens::returnAtCounter,
-            screens::counterSaleFound},
+            screens::counterSaleFound, screens::documentGone<screens::counterSaleFound>()},
         {"a purchase's return", "/api/purchasing/returns", screens::purchaseReturn, screens::returnFirstStep<PurchaseReturnController>,
-            screens::noteFound},
+            screens::noteFound, screens::documentGone<screens::noteFound>()},
     };
     const auto writes = [&] { return screens::writesOf(server); };
     for (const Case& c : cases) {
@@ -875,6 +912,7 @@ TEST_F(TradeOnlineTest, AMoneyWriteAnsweredAfterItsSessionEndedSaysNothing)
         ASSERT_TRUE(test::spinUntil([&] { return c.ready(*screen); }));
         const screens::Told told(screen.get());
         QSignalSpy saved(screen.get(), &FormController::saved);
+        const std::function<bool()> settled = c.settled(*screen);
         test::RouteHold hold("POST", c.heldPath);
         server.setMiddleware(hold.middleware());
 
@@ -892,6 +930,7 @@ TEST_F(TradeOnlineTest, AMoneyWriteAnsweredAfterItsSessionEndedSaysNothing)
         EXPECT_EQ(saved.size(), 0);
         EXPECT_FALSE(screen->busy());
         EXPECT_EQ(writes(), writesThen) << "nothing more went under the session there is now";
+        EXPECT_TRUE(test::spinUntil(settled, 3000)) << "what the answer settles is left unsettled";
     }
 }
 
