@@ -443,6 +443,35 @@ TEST_F(SamityLoanScreens, ADisbursementWhoseSessionEndsBeforeItGoesIsNotSentNorH
     EXPECT_FALSE(MoneyWrites::inDoubt(SamityLoanActionApi::disburseKey(remote)));
 }
 
+// The same pressed on the loan's page: the disbursement never went, so the page still
+// open says nothing of it (no "request failed"), gives false and is free again; the
+// loan stays approved, nothing held for it.
+TEST_F(SamityLoanScreens, ADisbursementPressedWhoseSessionEndsBeforeItGoesSaysNothing)
+{
+    const qint64 loan = serverLoan(enrol(u"Rahima"_s), 10000, 4);
+    const QString remote = remoteOf(u"samity_loans"_s, loan);
+    ASSERT_FALSE(remote.isEmpty());
+    wait(SamityLoanActionApi().approve(remote));
+    pullAll();
+    SamityLoanDetailController ctl;
+    QStringList& said = notices(ctl);
+    ctl.setLoanId(loan);
+    ASSERT_TRUE(spinUntil([&] { return ctl.state() == u"loan"_s && ctl.loan().value(u"canDisburse"_s).toBool(); }));
+    const std::string path = "/api/samity/loans/" + remote.toStdString() + "/disburse";
+
+    auto disbursing = ctl.runAsync(u"disburse"_s, QDate(2026, 3, 5));
+    ScopeTicket::endSession(); // while the disbursement is made sure of in the file
+    bool done = true;
+    EXPECT_NO_THROW(done = wait(std::move(disbursing)));
+    EXPECT_FALSE(done);
+    EXPECT_TRUE(said.isEmpty()) << said.join(u" | "_s).toStdString();
+    EXPECT_TRUE(ctl.errorText().isEmpty()) << ctl.errorText().toStdString();
+    EXPECT_FALSE(ctl.busy());
+    EXPECT_EQ(server.count("POST", path), 0);
+    EXPECT_FALSE(MoneyWrites::inDoubt(SamityLoanActionApi::disburseKey(remote)));
+    EXPECT_EQ(status(loan), u"approved"_s);
+}
+
 // The detail's rows: terms without a zero charge or grace, the rate as typed with its
 // period, an unpaid instalment past its day marked (a grace one never), the paid part,
 // and the schedule's note by status.

@@ -15,10 +15,20 @@
 #include "features/accounting/providers/payment_form_controller.h"
 #include "features/electronics/providers/electronics_collect_controller.h"
 #include "features/sales/providers/delivery_notes_controller.h"
+#include "features/accounting/providers/finance_online_providers.h"
+#include "features/accounting/providers/journal_controllers.h"
+#include "features/sales/providers/order_dialog_controllers.h"
+#include "features/sales/providers/pos_returns_controller.h"
+#include "features/sales/providers/sales_return_controller.h"
+#include "features/purchases/providers/purchase_return_controller.h"
+#include "features/contacts/providers/contact_import_controller.h"
+#include "features/settings/providers/store_design_controller.h"
 
 #include "support/language_scope.h"
+#include "support/stand_in_faults.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -562,6 +572,213 @@ TEST_F(TradeOnlineTest, OrdersCompleteOnlyWithTheRightAndFailuresAreWorded)
     });
 }
 
+// The screens the session tests below press, each opened as its page opens it.
+namespace screens {
+// Every notice a screen or the window's bar shows while this lives.
+struct Told {
+    explicit Told(FormController* screen)
+    {
+        QObject::connect(screen, &FormController::notice, &context, [this](const QString& text, const QString&) { texts << text; });
+        QObject::connect(&SnackBus::instance(), &SnackBus::showRequested, &context,
+            [this](const QString& text, const QString&, int) { texts << text; });
+    }
+    QStringList texts;
+    QObject context;
+};
+// The requests the server was sent that write.
+size_t writesOf(const test::TestServer& server)
+{
+    size_t n = 0;
+    for (const auto& r : server.requests())
+        n += r.method != "GET";
+    return n;
+}
+bool hubReady(FormController& f)
+{
+    const auto& hub = static_cast<ServiceHubController&>(f);
+    return !hub.jobsLoading() && hub.figuresState() != u"loading"_s;
+}
+QCoro::Task<bool> newJobCard(FormController& f)
+{
+    return static_cast<ServiceHubController&>(f).createJobAsync({{u"customerName"_s, u"Rahim"_s}, {u"item"_s, u"TV"_s},
+        {u"problem"_s, u"No sound"_s}, {u"advance"_s, u"500"_s}});
+}
+std::unique_ptr<FormController> invoiceDialog()
+{
+    auto form = std::make_unique<InvoiceFromOrderController>();
+    SalesOrderModel order;
+    order.id = u"so-1"_s;
+    order.orderNumber = u"SO-1"_s;
+    order.status = u"confirmed"_s;
+    form->setOrder(QVariant::fromValue(order));
+    return form;
+}
+QCoro::Task<bool> makeInvoice(FormController& f)
+{
+    return static_cast<InvoiceFromOrderController&>(f).runSubmit();
+}
+std::unique_ptr<FormController> paymentForm(qint64 party)
+{
+    auto form = std::make_unique<PaymentFormController>();
+    form->setKind(u"customer"_s);
+    form->setPartyId(party);
+    form->setAmountText(u"200"_s);
+    form->setMethod(u"cash"_s);
+    return form;
+}
+QCoro::Task<bool> savePayment(FormController& f)
+{
+    return static_cast<PaymentFormController&>(f).saveNow();
+}
+bool paymentReady(FormController& f)
+{
+    return static_cast<PaymentFormController&>(f).party().isValid();
+}
+// Balanced over the two accounts `journalAccounts` gives the server.
+std::unique_ptr<FormController> journalForm()
+{
+    FinanceOnlineProviders::resetForTests(); // the accounts of this test's server
+    return std::make_unique<JournalFormController>();
+}
+QCoro::Task<bool> postJournal(FormController& f)
+{
+    auto& form = static_cast<JournalFormController&>(f);
+    form.setNarration(u"Cash sale"_s);
+    form.setAccount(0, u"a-cash"_s);
+    form.setDebit(0, u"250.5"_s);
+    form.setAccount(1, u"a-sales"_s);
+    form.setCredit(1, u"250.5"_s);
+    return form.postNow();
+}
+bool journalReady(FormController& f)
+{
+    return !static_cast<JournalFormController&>(f).accountOptions().isEmpty();
+}
+void journalAccounts(test::SyncStandIn& standIn)
+{
+    standIn.seedRecord("/accounting/accounts", "a-cash", QJsonObject{{u"code"_s, u"1110"_s}, {u"name"_s, u"Cash"_s},
+        {u"accountType"_s, u"asset"_s}, {u"accountSubtype"_s, u"cash"_s}});
+    standIn.seedRecord("/accounting/accounts", "a-sales",
+        QJsonObject{{u"code"_s, u"4100"_s}, {u"name"_s, u"Sales"_s}, {u"accountType"_s, u"revenue"_s}});
+}
+std::function<std::unique_ptr<FormController>()> collectSheet(const char* mode, const char* target)
+{
+    return [mode, target]() -> std::unique_ptr<FormController> {
+        auto c = std::make_unique<EleCollectController>();
+        c->setProperty("mode", QString::fromLatin1(mode));
+        c->setProperty("targetId", QString::fromLatin1(target));
+        c->setProperty("scheduleId", u"es-1-3"_s);
+        c->setProperty("amount", u"1300"_s);
+        return c;
+    };
+}
+QCoro::Task<bool> collect(FormController& f)
+{
+    return static_cast<EleCollectController&>(f).runCollect();
+}
+QCoro::Task<bool> reverseDelivery(FormController& f)
+{
+    return static_cast<DeliveryNotesController&>(f).runReverse(
+        u"dn-1"_s, QDateTime(QDate(2026, 3, 5), QTime(10, 0)), u"Wrong goods"_s);
+}
+bool deliveriesReady(FormController& f)
+{
+    return !static_cast<DeliveryNotesController&>(f).loading();
+}
+// The sale and the goods received note `returnDocuments` gives the server, one rice each.
+void returnDocuments(test::SyncStandIn& standIn)
+{
+    standIn.seedRecord("/accounting/contacts", "sup-1", QJsonObject{{u"name"_s, u"Meghna Traders"_s}});
+    standIn.seedRecord("/accounting/invoices", "inv-1", QJsonObject{{u"invoiceNumber"_s, u"INV-1"_s},
+        {u"contactId"_s, u"cus-1"_s}, {u"invoiceDate"_s, u"2026-03-05"_s}, {u"totalAmount"_s, 250}, {u"paidAmount"_s, 250},
+        {u"items"_s, QJsonArray{QJsonObject{{u"productId"_s, u"p1"_s}, {u"productName"_s, u"Rice"_s}, {u"quantity"_s, 2.5},
+            {u"unitPrice"_s, 100}, {u"vatRate"_s, 0}}}}});
+    standIn.seedRecord("/purchasing/grn", "grn-1", QJsonObject{{u"grnNumber"_s, u"GRN-0042"_s}, {u"contactId"_s, u"sup-1"_s},
+        {u"items"_s, QJsonArray{QJsonObject{{u"productId"_s, u"p1"_s}, {u"description"_s, u"Rice"_s},
+            {u"quantityReceived"_s, 2}, {u"unitCost"_s, 100}}}}});
+}
+std::unique_ptr<FormController> saleReturn()
+{
+    auto screen = std::make_unique<SalesReturnController>();
+    screen->setInvoiceNumber(u"INV-1"_s);
+    screen->lookup();
+    return screen;
+}
+// One step of the first line returned, on a return screen of a document looked up.
+template <class Screen>
+QCoro::Task<bool> returnFirstStep(FormController& f)
+{
+    auto& screen = static_cast<Screen&>(f);
+    screen.increase(0);
+    return screen.runSubmit();
+}
+std::unique_ptr<FormController> counterReturn()
+{
+    auto screen = std::make_unique<PosReturnsController>();
+    screen->lookup(u"INV-1"_s);
+    return screen;
+}
+QCoro::Task<bool> returnAtCounter(FormController& f)
+{
+    auto& screen = static_cast<PosReturnsController&>(f);
+    screen.setReturnQuantity(0, u"1"_s);
+    const QSignalSpy cleared(&screen, &PosReturnsController::cleared);
+    co_await screen.submitNow(QString());
+    co_return !cleared.isEmpty(); // a return booked and told clears the counter
+}
+bool counterSaleFound(FormController& f)
+{
+    return static_cast<PosReturnsController&>(f).hasSale();
+}
+std::unique_ptr<FormController> purchaseReturn()
+{
+    auto form = std::make_unique<PurchaseReturnController>();
+    form->setGrnId(u"grn-1"_s);
+    form->load();
+    return form;
+}
+bool saleFound(FormController& f)
+{
+    return static_cast<SalesReturnController&>(f).hasSale();
+}
+bool noteFound(FormController& f)
+{
+    return static_cast<PurchaseReturnController&>(f).hasGrn();
+}
+// What a booked answer still settles on a screen, watched from before its press: a
+// check that holds once it has.
+using Settled = std::function<std::function<bool()>(FormController&)>;
+// The document returned has left the screen: the same return cannot go a second time.
+template <auto found>
+Settled documentGone()
+{
+    return [](FormController& f) -> std::function<bool()> { return [&f] { return !found(f); }; };
+}
+// The sheet of the new card has closed, and with it the card's fields.
+std::function<bool()> jobSheetClosed(FormController& f)
+{
+    auto spy = std::make_shared<QSignalSpy>(&static_cast<ServiceHubController&>(f), &ServiceHubController::jobCreated);
+    return [spy] { return spy->size() == 1; };
+}
+// The amount, reference and notes the payment went with are off the form.
+std::function<bool()> paymentCleared(FormController& f)
+{
+    auto& form = static_cast<PaymentFormController&>(f);
+    form.setReference(u"CHQ-7"_s);
+    form.setNotes(u"March dues"_s);
+    return [&form] { return form.amountText().isEmpty() && form.reference().isEmpty() && form.notes().isEmpty(); };
+}
+// The open journal list of the company reads the entry made.
+std::function<bool()> journalListed(FormController&)
+{
+    auto watcher = std::make_shared<QObject>();
+    RemoteValue* list = FinanceOnlineProviders::journalEntries().watch(FinanceOnlineProviders::journalKey(), watcher.get());
+    EXPECT_TRUE(test::spinUntil([list] { return list->hasValue() && !list->loading(); }));
+    EXPECT_TRUE(list->value().value<JournalEntryPage>().entries.isEmpty());
+    return [watcher, list] { return !list->loading() && !list->value().value<JournalEntryPage>().entries.isEmpty(); };
+}
+} // namespace screens
+
 // A money write whose session ends while it is made sure of in the file (a sign-out,
 // another sign-in, a switch of company) never went: the page still open says nothing of
 // it (no error, no notice, no "Failed: ..."), gives false and is free again, as any
@@ -578,23 +795,11 @@ TEST_F(TradeOnlineTest, AMoneyWriteWhoseSessionEndedBeforeItWentSaysNothing)
         // What the screen reads when it opens is in.
         std::function<bool(FormController&)> ready = [](FormController&) { return true; };
     };
-    const auto collect = [](const char* mode, const char* target) {
-        return [mode, target]() -> std::unique_ptr<FormController> {
-            auto c = std::make_unique<EleCollectController>();
-            c->setProperty("mode", QString::fromLatin1(mode));
-            c->setProperty("targetId", QString::fromLatin1(target));
-            c->setProperty("scheduleId", u"es-1-3"_s);
-            c->setProperty("amount", u"1300"_s);
-            return c;
-        };
-    };
-    const auto writes = [&] {
-        size_t n = 0;
-        for (const auto& r : server.requests())
-            n += r.method != "GET";
-        return n;
-    };
-    const auto runCollect = [](FormController& f) { return static_cast<EleCollectController&>(f).runCollect(); };
+    const auto collect = screens::collectSheet;
+    const auto writes = [&] { return screens::writesOf(server); };
+    const auto runCollect = screens::collect;
+    // What the uploads send (their content is not read before the session ends).
+    const QTemporaryDir files;
     const Case cases[] = {
         {"an instalment collection", collect("sale", "es-1"), runCollect},
         {"an EMI collection", collect("emi", "emi-1"), runCollect},
@@ -602,37 +807,46 @@ TEST_F(TradeOnlineTest, AMoneyWriteWhoseSessionEndedBeforeItWentSaysNothing)
             [](FormController& f) {
                 return static_cast<ServiceHubController&>(f).advanceAsync(u"job-d4"_s, u"delivered"_s, u"1499.5"_s);
             },
-            [](FormController& f) {
-                const auto& hub = static_cast<ServiceHubController&>(f);
-                return !hub.jobsLoading() && hub.figuresState() != u"loading"_s;
+            screens::hubReady},
+        {"a new job card with its advance", [] { return std::make_unique<ServiceHubController>(); }, screens::newJobCard,
+            screens::hubReady},
+        {"a delivery note's reversal", [] { return std::make_unique<DeliveryNotesController>(); }, screens::reverseDelivery,
+            screens::deliveriesReady},
+        {"a customer's payment", [karim] { return screens::paymentForm(karim); }, screens::savePayment,
+            screens::paymentReady},
+        {"an order made an invoice", screens::invoiceDialog, screens::makeInvoice},
+        {"a journal entry", screens::journalForm, screens::postJournal, screens::journalReady},
+        {"a sale's return", screens::saleReturn, screens::returnFirstStep<SalesReturnController>, screens::saleFound},
+        {"a return at the counter", screens::counterReturn, screens::returnAtCounter, screens::counterSaleFound},
+        {"a purchase's return", screens::purchaseReturn, screens::returnFirstStep<PurchaseReturnController>, screens::noteFound},
+        {"a contact list's upload",
+            [] { return std::make_unique<ContactImportController>(); },
+            [&files](FormController& f) -> QCoro::Task<bool> {
+                auto& dialog = static_cast<ContactImportController&>(f);
+                co_await dialog.importPath(files.filePath(u"contacts.csv"_s));
+                co_return dialog.hasOutcome();
             }},
-        {"a delivery note's reversal", [] { return std::make_unique<DeliveryNotesController>(); },
-            [](FormController& f) {
-                return static_cast<DeliveryNotesController&>(f).runReverse(
-                    u"dn-1"_s, QDateTime(QDate(2026, 3, 5), QTime(10, 0)), u"Wrong goods"_s);
+        {"a store image's upload",
+            [] { return std::make_unique<StoreDesignController>(); },
+            [&files](FormController& f) -> QCoro::Task<bool> {
+                auto& page = static_cast<StoreDesignController&>(f);
+                co_await page.uploadPath(u"logo"_s, files.filePath(u"logo.png"_s));
+                co_return !page.logoUrl().isEmpty() || !page.uploadingKey().isEmpty();
             },
-            [](FormController& f) { return !static_cast<DeliveryNotesController&>(f).loading(); }},
-        {"a customer's payment",
-            [&]() -> std::unique_ptr<FormController> {
-                auto form = std::make_unique<PaymentFormController>();
-                form->setKind(u"customer"_s);
-                form->setPartyId(karim);
-                form->setAmountText(u"200"_s);
-                form->setMethod(u"cash"_s);
-                return form;
-            },
-            [](FormController& f) { return static_cast<PaymentFormController&>(f).saveNow(); },
-            [](FormController& f) { return static_cast<PaymentFormController&>(f).party().isValid(); }},
+            [](FormController& f) { return !static_cast<StoreDesignController&>(f).loading(); }},
     };
+    for (const char* name : {"contacts.csv", "logo.png"}) {
+        QFile file(files.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("name,phone\nRahim,0171\n");
+    }
+    screens::returnDocuments(standIn);
+    screens::journalAccounts(standIn);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::unique_ptr<FormController> screen = c.open();
         ASSERT_TRUE(test::spinUntil([&] { return c.ready(*screen); }));
-        QStringList told;
-        QObject context;
-        QObject::connect(screen.get(), &FormController::notice, &context, [&](const QString& text, const QString&) { told << text; });
-        QObject::connect(&SnackBus::instance(), &SnackBus::showRequested, &context,
-            [&](const QString& text, const QString&, int) { told << text; });
+        const screens::Told told(screen.get());
         const size_t writesBefore = writes();
 
         QCoro::Task<bool> pressed = c.press(*screen);
@@ -640,10 +854,83 @@ TEST_F(TradeOnlineTest, AMoneyWriteWhoseSessionEndedBeforeItWentSaysNothing)
         bool done = false;
         EXPECT_NO_THROW(done = test::wait(std::move(pressed)));
         EXPECT_FALSE(done);
-        EXPECT_TRUE(told.isEmpty()) << told.join(u" | "_s).toStdString();
+        EXPECT_TRUE(told.texts.isEmpty()) << told.texts.join(u" | "_s).toStdString();
         EXPECT_TRUE(screen->errorText().isEmpty()) << screen->errorText().toStdString();
         EXPECT_FALSE(screen->busy());
         EXPECT_EQ(writes(), writesBefore) << "nothing went under the session there is now";
+    }
+}
+
+// A money write answered after its session ended (a sign-out, another sign-in, a switch
+// while its request was at the server) went, for the company it was made in: the page
+// still open tells whoever works on now nothing of it (no "done", no error), neither
+// closes with it nor follows it up, and sends nothing more under the session there is
+// now. What the answer settles stays settled: a booked write leaves nothing on the screen
+// to send it a second time, and the open list reads what was made. The answer is held at
+// the server until the session has ended.
+TEST_F(TradeOnlineTest, AMoneyWriteAnsweredAfterItsSessionEndedSaysNothing)
+{
+    test::LanguageScope english(u"en"_s);
+    const qint64 karim = customer(u"Karim"_s, u"cus-1"_s);
+    standIn.seedRecord("/sales/orders", "so-1", QJsonObject{{u"orderNumber"_s, u"SO-1"_s}, {u"contactId"_s, u"cus-1"_s},
+        {u"status"_s, u"confirmed"_s}, {u"totalAmount"_s, 100},
+        {u"items"_s, QJsonArray{QJsonObject{{u"id"_s, u"l1"_s}, {u"description"_s, u"Rice"_s}, {u"quantity"_s, 1},
+            {u"unitPrice"_s, 100}}}}});
+    screens::journalAccounts(standIn);
+    screens::returnDocuments(standIn);
+    struct Case {
+        const char* name;
+        const char* heldPath; // the write whose answer waits
+        std::function<std::unique_ptr<FormController>()> open;
+        std::function<QCoro::Task<bool>(FormController&)> press;
+        std::function<bool(FormController&)> ready = [](FormController&) { return true; };
+        screens::Settled settled = [](FormController&) { return [] { return true; }; };
+    };
+    const Case cases[] = {
+        {"an order made an invoice", "/api/sales/orders/so-1/convert-to-invoice", screens::invoiceDialog, screens::makeInvoice},
+        {"a new job card with its advance", "/api/service-jobs", [] { return std::make_unique<ServiceHubController>(); },
+            screens::newJobCard, screens::hubReady, screens::jobSheetClosed},
+        {"a customer's payment", "/api/accounting/payments", [karim] { return screens::paymentForm(karim); },
+            screens::savePayment, screens::paymentReady, screens::paymentCleared},
+        {"a journal entry's draft", "/api/accounting/journal-entries", screens::journalForm, screens::postJournal,
+            screens::journalReady, screens::journalListed},
+        {"an instalment collection", "/api/electronics/installments/collect", screens::collectSheet("sale", "es-1"),
+            screens::collect},
+        {"a delivery note's reversal", "/api/sales/deliveries/dn-1/reverse",
+            [] { return std::make_unique<DeliveryNotesController>(); }, screens::reverseDelivery, screens::deliveriesReady},
+        {"a sale's return", "/api/pos/return", screens::saleReturn, screens::returnFirstStep<SalesReturnController>,
+            screens::saleFound, screens::documentGone<screens::saleFound>()},
+        {"a return at the counter", "/api/pos/return", screens::counterReturn, screens::returnAtCounter,
+            screens::counterSaleFound, screens::documentGone<screens::counterSaleFound>()},
+        {"a purchase's return", "/api/purchasing/returns", screens::purchaseReturn, screens::returnFirstStep<PurchaseReturnController>,
+            screens::noteFound, screens::documentGone<screens::noteFound>()},
+    };
+    const auto writes = [&] { return screens::writesOf(server); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<FormController> screen = c.open();
+        ASSERT_TRUE(test::spinUntil([&] { return c.ready(*screen); }));
+        const screens::Told told(screen.get());
+        QSignalSpy saved(screen.get(), &FormController::saved);
+        const std::function<bool()> settled = c.settled(*screen);
+        test::RouteHold hold("POST", c.heldPath);
+        server.setMiddleware(hold.middleware());
+
+        QCoro::Task<bool> pressed = c.press(*screen);
+        ASSERT_TRUE(hold.waitHeld(1));
+        const size_t writesThen = writes();
+        ScopeTicket::endSession(); // while the answer is on its way
+        hold.release();
+        bool done = true;
+        EXPECT_NO_THROW(done = test::wait(std::move(pressed)));
+        server.setMiddleware({});
+        EXPECT_FALSE(done);
+        EXPECT_TRUE(told.texts.isEmpty()) << told.texts.join(u" | "_s).toStdString();
+        EXPECT_TRUE(screen->errorText().isEmpty()) << screen->errorText().toStdString();
+        EXPECT_EQ(saved.size(), 0);
+        EXPECT_FALSE(screen->busy());
+        EXPECT_EQ(writes(), writesThen) << "nothing more went under the session there is now";
+        EXPECT_TRUE(test::spinUntil(settled)) << "what the answer settles is left unsettled";
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/access/access_control_provider.h"
 #include "core/database/db_epoch.h"
+#include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "core/l10n/page_name.h"
 #include "core/network/json_read.h"
@@ -530,22 +531,44 @@ QCoro::Task<bool> JournalFormController::postNow()
     const FinanceOnlineRepository& repo = FinanceOnlineRepository::instance();
     std::exception_ptr failure;
     QString draftId = m_draftId;
+    bool drafted = false; // this press made the draft
     bool posting = false; // the failure, if any, is the post's of a draft
+    bool ended = false;
+    // The session the entry goes out in: its draft is posted, and its answers told, in
+    // that session alone. The list the entry shows in is that session's company's.
+    const SessionTicket session;
+    const QString listKey = FinanceOnlineProviders::journalKey();
     try {
         if (draftId.isEmpty()) {
             const MoneyOutcome<JournalEntryModel> made = co_await MoneyWrites::send<JournalEntryModel>(writeKey(),
                 FinanceOnlineRepository::journalEntryBody(m_narration.trimmed(), Fmt::isoDate(m_date), linesToSend()),
                 [&repo](QJsonObject body) { return repo.createJournalEntry(std::move(body)); });
             draftId = made.answer.id;
+            drafted = true;
             if (guard) {
                 m_draftId = draftId; // a failed post below leaves this draft to post again
                 emit lockChanged();
             }
         }
         posting = true;
+        session.check();
         co_await repo.postJournalEntry(draftId);
+    } catch (const ScopeEnded&) {
+        ended = true;
     } catch (...) {
         failure = std::current_exception();
+    }
+    // Signed out or switched meanwhile: whoever works on now is told nothing of it, and
+    // a draft made before the end stays with the form to post again. What reached the
+    // server (the draft made, or the post) still shows in the company's list.
+    if (ended || !session) {
+        if (drafted || !ended)
+            FinanceOnlineProviders::journalEntries().invalidate(listKey);
+        if (guard) {
+            setBusy(false);
+            emit lockChanged();
+        }
+        co_return false;
     }
     // The server refused to post the draft (an answer, not a lost one): pressing Post
     // again would meet the same refusal for ever. The draft is read again: posted after

@@ -2,6 +2,7 @@
 
 #include "core/database/database_provider.h"
 #include "core/database/db_epoch.h"
+#include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "core/network/json_read.h"
 #include "core/network/money_write.h"
@@ -287,6 +288,8 @@ QCoro::Task<bool> PaymentFormController::saveNow()
         = MoneyWrites::inDoubt(key) ? std::nullopt : MoneyWrites::heldUnder(writeKeyPrefix());
 
     QPointer guard{this};
+    // The session the payment goes out in: its answer is that session's alone.
+    const SessionTicket session;
     setBusy(true);
     emit partyChanged();
     std::exception_ptr failure;
@@ -306,7 +309,12 @@ QCoro::Task<bool> PaymentFormController::saveNow()
     if (!guard)
         co_return !failure && !earlier && !ended;
     setBusy(false);
-    if (ended) {
+    // Never sent, or answered after a sign-out or a switch: whoever works on now is told
+    // nothing of it. A payment the server took leaves the form, so a second press does not
+    // pay it again.
+    if (ended || !session) {
+        if (!ended && !failure && !earlier)
+            clearSent();
         emit partyChanged();
         co_return false;
     }
@@ -328,14 +336,19 @@ QCoro::Task<bool> PaymentFormController::saveNow()
     }
     m_dues->refreshServer();
     showSuccess(t(isCustomer() ? u"auto.payment_has_been_received"_s : u"auto.payment_has_been_sent"_s));
+    clearSent();
+    emit partyChanged();
+    emit saveSucceeded();
+    co_return true;
+}
+
+void PaymentFormController::clearSent()
+{
     m_amount.clear();
     m_reference.clear();
     m_notes.clear();
     m_partyId.reset();
     emit fieldsChanged();
-    emit partyChanged();
-    emit saveSucceeded();
-    co_return true;
 }
 
 } // namespace brovan

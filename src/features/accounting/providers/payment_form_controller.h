@@ -98,6 +98,8 @@ private:
     const Customer* anyContact(qint64 id) const;
     std::optional<QString> heldKey() const;
     void takeHeld();
+    // Off the form: what the payment the server took was made of, and its party.
+    void clearSent();
     // The setter of one typed field: nothing changes while the party is locked.
     void setField(QString& field, const QString& text);
 

@@ -1,6 +1,7 @@
 #include "features/contacts/providers/contact_import_controller.h"
 
 #include "core/access/access_control_provider.h"
+#include "core/database/scope_ticket.h"
 #include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_provider.h"
 #include "core/utils/fmt.h"
@@ -127,6 +128,8 @@ QCoro::Task<void> ContactImportController::importPath(QString path)
             co_return;
         setOutcome(outcome);
         co_await syncControllerProvider().syncNow(true);
+    } catch (const ScopeEnded&) {
+        // Signed out or switched meanwhile: whoever works on now is told nothing of it.
     } catch (...) {
         if (!guard)
             co_return;

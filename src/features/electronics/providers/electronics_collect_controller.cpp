@@ -1,6 +1,7 @@
 #include "features/electronics/providers/electronics_collect_controller.h"
 
 #include "core/access/access_control_provider.h"
+#include "core/database/scope_ticket.h"
 #include "core/network/api_error.h"
 #include "core/network/money_write.h"
 #include "core/utils/rounding.h"
@@ -106,6 +107,8 @@ QCoro::Task<bool> EleCollectController::runCollect()
     // own amount, whatever the field holds now; the notice and the page say that one.
     double taken = amount;
     bool ended = false;
+    // The session the write goes out in: its answer is that session's alone.
+    const SessionTicket session;
     try {
         const MoneyOutcome<bool> outcome = emi
             ? co_await MoneyWrites::send<bool>(key(), body, [targetId](QJsonObject b) { return EmiApi::sendPayment(targetId, std::move(b)); })
@@ -142,6 +145,9 @@ QCoro::Task<bool> EleCollectController::runCollect()
     if (!failure.isEmpty())
         showHeld();
     emit formChanged();
+    // Answered after a sign-out or a switch: whoever works on now is told nothing of it.
+    if (!session)
+        co_return false;
     if (!failure.isEmpty()) {
         showError(failure);
         co_return false;

@@ -1,6 +1,7 @@
 #include "features/purchases/providers/purchase_return_controller.h"
 
 #include "core/database/db_epoch.h"
+#include "core/database/scope_ticket.h"
 #include "core/network/money_write.h"
 #include "core/network/return_exception.h"
 #include "core/utils/assign.h"
@@ -140,12 +141,18 @@ QCoro::Task<bool> PurchaseReturnController::runSubmit()
     const std::optional<MoneyAttempt> earlier = heldReturnFirst(key, requestKeyPrefix(m_grnId));
     std::optional<MoneyOutcome<PurchaseReturnRow>> outcome;
     QString failure;
+    bool ended = false;
+    // The session the write goes out in: its answer is that session's alone.
+    const SessionTicket session;
     try {
         outcome = co_await sendReturnOrHeld<PurchaseReturnRow>(earlier, key,
             [&] { return PurchaseReturnRepository::returnBody(*grn.contactId, lines, m_note, grn.id, grn.warehouseId); },
             [](QJsonObject body) {
                 return PurchaseReturnProviders::purchaseReturnRepositoryProvider().sendReturn(std::move(body));
             });
+    } catch (const ScopeEnded&) {
+        // Signed out or switched meanwhile: nothing went, and there is nobody to tell.
+        ended = true;
     } catch (...) {
         failure = ReturnException::from(std::current_exception(), PurchaseReturnRepository::failureTexts()).message();
     }
@@ -165,6 +172,14 @@ QCoro::Task<bool> PurchaseReturnController::runSubmit()
     setBusy(false);
     if (fileChanged)
         dropDocument();
+    // Never sent, or answered after a sign-out or a switch: whoever works on now is told
+    // nothing of it. A return booked in this file still lets its document go, so it is
+    // not sent a second time.
+    if (ended || !session) {
+        if (outcome && !fileChanged)
+            dropDocument();
+        co_return false;
+    }
     if (!outcome) {
         showError(failure);
         co_return false;

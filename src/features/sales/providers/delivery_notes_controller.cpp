@@ -1,6 +1,7 @@
 #include "features/sales/providers/delivery_notes_controller.h"
 
 #include "core/access/access_control_provider.h"
+#include "core/database/scope_ticket.h"
 #include "core/network/api_error.h"
 #include "core/network/money_write.h"
 #include "core/utils/fmt.h"
@@ -66,6 +67,8 @@ QCoro::Task<bool> DeliveryNotesController::runReverse(QString noteId, QDateTime 
     QString failure;
     bool ok = false;
     bool ended = false;
+    // The session the write goes out in: its answer is that session's alone.
+    const SessionTicket session;
     try {
         co_await MoneyWrites::send<bool>(u"delivery-reverse|"_s + noteId,
             SalesOrderOnlineRepository::reversalBody(trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed), date),
@@ -85,7 +88,9 @@ QCoro::Task<bool> DeliveryNotesController::runReverse(QString noteId, QDateTime 
     }
     if (!guard)
         co_return ok;
-    if (ended) {
+    // Never sent, or answered after a sign-out or a switch: whoever works on now is told
+    // nothing of it.
+    if (ended || !session) {
         endRowAction(noteId);
         co_return false;
     }

@@ -1,6 +1,7 @@
 #include "features/sales/providers/order_dialog_controllers.h"
 
 #include "core/access/access_control_provider.h"
+#include "core/database/scope_ticket.h"
 #include "core/network/api_error.h"
 #include "core/network/money_write.h"
 #include "core/utils/fmt.h"
@@ -45,6 +46,9 @@ QCoro::Task<bool> InvoiceFromOrderController::runSubmit()
     const QString orderId = m_order.id;
     std::optional<QJsonObject> answer;
     std::exception_ptr failure;
+    bool ended = false;
+    // The session the conversion goes out in: its answer is that session's alone.
+    const SessionTicket session;
     try {
         answer = (co_await MoneyWrites::send<QJsonObject>(u"order-invoice|"_s + orderId, QJsonObject{},
                       [orderId](QJsonObject body) {
@@ -52,12 +56,19 @@ QCoro::Task<bool> InvoiceFromOrderController::runSubmit()
                               orderId, std::move(body));
                       }))
                      .answer;
+    } catch (const ScopeEnded&) {
+        // Signed out or switched meanwhile: nothing went, and there is nobody to tell.
+        ended = true;
     } catch (...) {
         failure = std::current_exception();
     }
     if (!guard)
         co_return answer.has_value();
     setBusy(false);
+    // Never sent, or answered after a sign-out or a switch: the dialog neither says it
+    // nor closes with it under whoever works on now.
+    if (ended || !session)
+        co_return false;
     if (!answer) {
         // Kept as what happened: the dialog's error line follows a switch of language.
         setFailure(failure);

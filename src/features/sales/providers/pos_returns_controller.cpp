@@ -272,11 +272,17 @@ QCoro::Task<> PosReturnsController::submitNow(QString note)
     const quint64 epoch = DbEpoch::instance().value();
     QPointer guard{this};
     std::exception_ptr failure;
+    bool ended = false;
+    // The session the write goes out in: its answer is that session's alone.
+    const SessionTicket session;
     std::optional<MoneyOutcome<PosReturnResult>> outcome;
     try {
         outcome = co_await sendReturnOrHeld<PosReturnResult>(earlier, key,
             [&] { return PosOnlineRepository::returnBody(QString(), *request); },
             [](QJsonObject body) { return posOnlineRepositoryProvider().sendReturn(std::move(body)); });
+    } catch (const ScopeEnded&) {
+        // Signed out or switched meanwhile: nothing went, and there is nobody to tell.
+        ended = true;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -286,7 +292,7 @@ QCoro::Task<> PosReturnsController::submitNow(QString note)
     // The file open now is another company's: its invoice of the same number is another
     // sale, neither counted against by this return nor looked up under its message.
     const bool fileChanged = DbEpoch::instance().value() != epoch;
-    if (!failure) {
+    if (outcome) {
         SaleEvents::instance().notifyBalancesChanged(); // the refund or credit moved the customer's balance
         // What the server booked (this return, or the earlier one sent first) counts
         // against the sale for a server whose look-up does not say what was returned.
@@ -298,6 +304,15 @@ QCoro::Task<> PosReturnsController::submitNow(QString note)
     m_submitting = false;
     if (fileChanged)
         dropSale();
+    // Never sent, or answered after a sign-out or a switch: whoever works on now is told
+    // nothing of it. A return booked in this file still lets its sale go, so it is not
+    // sent a second time.
+    if (ended || !session) {
+        if (outcome && !fileChanged)
+            dropSale();
+        emit stateChanged();
+        co_return;
+    }
     if (failure) {
         showError(t(u"ui_sales.error_x"_s, {{u"error"_s, failureText(failure)}}));
         emit stateChanged();

@@ -202,6 +202,9 @@ QCoro::Task<bool> SalesReturnController::runSubmit()
     const std::optional<MoneyAttempt> earlier = heldReturnFirst(key, saleReturnWritePrefix(sale.invoiceNumber));
     std::optional<MoneyOutcome<ReturnResult>> outcome;
     QString failure;
+    bool ended = false;
+    // The session the write goes out in: its answer is that session's alone.
+    const SessionTicket session;
     try {
         outcome = co_await sendReturnOrHeld<ReturnResult>(earlier, key,
             [&] {
@@ -209,6 +212,9 @@ QCoro::Task<bool> SalesReturnController::runSubmit()
                     sale.contactId, lines, note, sale.invoiceNumber, m_refundMethod, m_refundMode);
             },
             [](QJsonObject body) { return SalesOrderProviders::salesReturnRepositoryProvider().sendReturn(std::move(body)); });
+    } catch (const ScopeEnded&) {
+        // Signed out or switched meanwhile: nothing went, and there is nobody to tell.
+        ended = true;
     } catch (...) {
         failure = failureText(std::current_exception());
     }
@@ -228,6 +234,14 @@ QCoro::Task<bool> SalesReturnController::runSubmit()
     setBusy(false);
     if (fileChanged)
         dropDocument();
+    // Never sent, or answered after a sign-out or a switch: whoever works on now is told
+    // nothing of it. A return booked in this file still lets its document go, so it is
+    // not sent a second time.
+    if (ended || !session) {
+        if (outcome && !fileChanged)
+            dropDocument();
+        co_return false;
+    }
     if (!outcome) {
         showError(failure);
         co_return false;

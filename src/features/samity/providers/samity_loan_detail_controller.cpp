@@ -1,6 +1,7 @@
 #include "features/samity/providers/samity_loan_detail_controller.h"
 
 #include "core/database/live_query.h"
+#include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "core/network/keyed_failure.h"
 #include "core/network/money_write.h"
@@ -192,6 +193,9 @@ QCoro::Task<bool> SamityLoanDetailController::runAsync(QString action, QDate dat
                 showInfo(sld::detailText(u"ui_samity.loan_detail.disbursement_resent"_s, {{u"date"_s, Fmt::date(heldDay)}}));
         }
     QPointer<SamityLoanDetailController> self(this);
+    // The session the action is sent in: one that ended on the way (a sign-out, another
+    // company) sent nothing under the next one, and whoever works on now is told nothing.
+    const SessionTicket session;
     setBusy(true);
     bool ok = false;
     QString failure;
@@ -210,7 +214,7 @@ QCoro::Task<bool> SamityLoanDetailController::runAsync(QString action, QDate dat
     } catch (...) {
         failure = errorTextOf(std::current_exception());
     }
-    if (ok) {
+    if (ok && session) {
         // The server's new loan row and schedule come home through the change log: the
         // pull is asked for now, not left to its interval. Its own failures show in the
         // sync status, never here.
@@ -222,6 +226,8 @@ QCoro::Task<bool> SamityLoanDetailController::runAsync(QString action, QDate dat
     if (!self)
         co_return ok;
     setBusy(false);
+    if (!session)
+        co_return false;
     rebuild(); // what is held in doubt now
     if (ok)
         showSuccess(sld::detailText(u"ui_samity.common.done"_s));

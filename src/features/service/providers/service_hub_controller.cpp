@@ -244,6 +244,9 @@ QCoro::Task<bool> ServiceHubController::createJobAsync(QVariantMap in)
     QPointer guard{this};
     setBusy(true);
     QString failure;
+    bool ended = false;
+    // The session the card goes out in: its answer is that session's alone.
+    const SessionTicket session;
     try {
         // A job card takes the customer's advance: one card per request id, held until
         // the server has answered (a lost answer retried makes no second card).
@@ -253,11 +256,22 @@ QCoro::Task<bool> ServiceHubController::createJobAsync(QVariantMap in)
         });
     } catch (const ServiceException& e) {
         failure = e.message();
+    } catch (const ScopeEnded&) {
+        // Signed out or switched meanwhile: nothing went, and there is nobody to tell.
+        ended = true;
     }
     if (!guard)
-        co_return failure.isEmpty();
+        co_return failure.isEmpty() && !ended;
     setBusy(false);
     emit jobDoubtChanged();
+    // Never sent, or answered after a sign-out or a switch: whoever works on now is told
+    // nothing of it. A card the server made closes its sheet, so a second press does not
+    // make it again with its advance.
+    if (ended || !session) {
+        if (!ended && failure.isEmpty() && !differs)
+            emit jobCreated();
+        co_return false;
+    }
     if (!failure.isEmpty()) {
         showError(MoneyWrites::inDoubt(kServiceNewJobKey) ? failure + u"\n"_s + t(u"auto.job_card_kept_in_doubt"_s) : failure);
         co_return false;

@@ -1,5 +1,6 @@
 #include "features/settings/providers/store_design_controller.h"
 
+#include "core/database/scope_ticket.h"
 #include "core/network/api_config.h"
 #include "core/network/api_error.h"
 #include "features/inventory/domain/catalogue_text.h"
@@ -309,6 +310,8 @@ QCoro::Task<void> StoreDesignController::uploadPath(QString uploadKey, QString p
     QString url, failure;
     try {
         url = co_await EcommerceDesignRepository::uploadImage(path);
+    } catch (const ScopeEnded&) {
+        // Signed out or switched meanwhile: nothing went, and there is nobody to tell.
     } catch (...) {
         failure = errorTextOf(std::current_exception());
     }
