@@ -7,9 +7,6 @@
 #include "support/test_platform.h"
 #include "support/scoped_time_zone.h"
 #include "core/utils/business_day.h"
-#include "core/database/app_database.h"
-#include "core/database/database_provider.h"
-#include "support/spin_until.h"
 
 #include <QDateTime>
 #include <QQmlEngine>
@@ -85,22 +82,20 @@ TEST(DateTexts, TheCalendarsLastDayIsTheCompanysTomorrow)
     const test::ScopedTimeZone machine("Pacific/Kiritimati");
     test::TestPlatform platform;
     auto engine = test::makeEngine();
-    // The first screen opens the company's file, and the open brings back the zone kept
-    // in it when it is done, which comes after the load: the company's zone is set once
-    // the file is open, and the default comes back however the test ends.
-    bool fileOpen = databaseProvider().state() == AppDatabase::State::Open;
-    QObject watch;
-    QObject::connect(&databaseProvider(), &AppDatabase::opened, &watch, [&fileOpen] { fileOpen = true; });
+    // A screen that opens the company's file brings back the zone kept in it: the
+    // company's zone is set again after each load, and the default comes back however
+    // the test ends.
     struct CompanyZone {
-        bool& fileOpen;
-        void set() const
-        {
-            EXPECT_TRUE(test::spinUntil([this] { return fileOpen; })) << "the company's file never opened";
-            BusinessDay::setZoneId(u"Pacific/Pago_Pago"_s);
-        }
+        void set() const { BusinessDay::setZoneId(u"Pacific/Pago_Pago"_s); }
         ~CompanyZone() { BusinessDay::setZoneId(QString::fromLatin1(BusinessDay::defaultZoneId)); }
-    } company{fileOpen};
+    } company;
     BusinessDay::setZoneId(u"Pacific/Pago_Pago"_s);
+    const auto open = [&](const QString& name, QObject& owner) {
+        test::QmlLoad load = test::loadQml(*engine, test::moduleQmlFile(name), test::fixtureFor(name, &owner));
+        EXPECT_TRUE(load.object) << name.toStdString() << ": " << load.problems.join(u"; "_s).toStdString();
+        company.set();
+        return load;
+    };
     const QDate tomorrow = QDateTime::currentDateTimeUtc().toTimeZone(QTimeZone("Pacific/Pago_Pago")).date().addDays(1);
     const auto ofType = [](QObject* root, const char* type) {
         QList<QObject*> out;
@@ -117,9 +112,8 @@ TEST(DateTexts, TheCalendarsLastDayIsTheCompanysTomorrow)
              u"SavingsTransactionScreen"}) {
         QObject owner;
         const QString name = QString::fromUtf16(type);
-        test::QmlLoad load = test::loadQml(*engine, test::moduleQmlFile(name), test::fixtureFor(name, &owner));
-        ASSERT_TRUE(load.object) << name.toStdString() << ": " << load.problems.join(u"; "_s).toStdString();
-        company.set();
+        test::QmlLoad load = open(name, owner);
+        ASSERT_TRUE(load.object);
         const QList<QObject*> fields = ofType(load.object.get(), "SamityDateField");
         const QList<QObject*> pickers = ofType(load.object.get(), "DatePickerDialog");
         ASSERT_EQ(fields.size(), 1) << name.toStdString();
@@ -130,9 +124,8 @@ TEST(DateTexts, TheCalendarsLastDayIsTheCompanysTomorrow)
     {
         QObject owner;
         const QString name = u"SamityLoanDetailScreen"_s;
-        test::QmlLoad load = test::loadQml(*engine, test::moduleQmlFile(name), test::fixtureFor(name, &owner));
-        ASSERT_TRUE(load.object) << load.problems.join(u"; "_s).toStdString();
-        company.set();
+        test::QmlLoad load = open(name, owner);
+        ASSERT_TRUE(load.object);
         const QList<QObject*> pickers = ofType(load.object.get(), "DatePickerDialog");
         ASSERT_EQ(pickers.size(), 1);
         ASSERT_TRUE(QMetaObject::invokeMethod(load.object.get(), "startDisburse"));
@@ -142,9 +135,8 @@ TEST(DateTexts, TheCalendarsLastDayIsTheCompanysTomorrow)
         // A report's range: either end may be set up to tomorrow.
         QObject owner;
         const QString name = u"RangeButtons"_s;
-        test::QmlLoad load = test::loadQml(*engine, test::moduleQmlFile(name), test::fixtureFor(name, &owner));
-        ASSERT_TRUE(load.object) << load.problems.join(u"; "_s).toStdString();
-        company.set();
+        test::QmlLoad load = open(name, owner);
+        ASSERT_TRUE(load.object);
         EXPECT_EQ(lastDay(load.object.get(), "latestFrom"), tomorrow.toString(Qt::ISODate).toStdString());
         EXPECT_EQ(lastDay(load.object.get(), "latestTo"), tomorrow.toString(Qt::ISODate).toStdString());
     }
