@@ -275,8 +275,6 @@ TEST_F(HrScreensTest, APickedPastDayIsMarkedAloneAndShownUntilAnotherIsPicked)
     ASSERT_TRUE(until([&] { return rowOf(roster.rows(), rina).value(u"status"_s).toString().isEmpty(); }));
 }
 
-// The form holds both days at their local midnights, so the count is the calendar days
-// whichever of them was picked, in any zone.
 // The leave forms' two days on a computer west of UTC: each calendar opens on its day, and
 // the end's calendar starts on the start, so the end cannot be set before it. A day
 // handed to the page as a date alone is UTC's midnight, which there is the evening of the
@@ -302,6 +300,8 @@ TEST_F(HrScreensTest, TheLeaveFormsDaysReachThePageAsTheirDatesWestOfUtc)
     }
 }
 
+// The form holds both days at their local midnights, so the count is the calendar days
+// whichever of them was picked, in any zone.
 TEST_F(HrScreensTest, TheLeaveFormCountsCalendarDaysWhicheverDayWasPicked)
 {
     for (const char* zone : {"Asia/Dhaka", "America/Los_Angeles"}) {

@@ -151,8 +151,6 @@ TEST_F(InvoiceListFourTest, FiltersCompareLowerCasedStatusesAndCalendarDays)
     EXPECT_EQ(model->rowCount(), 4);
 }
 
-// Every count the list shows comes with the sums of the same rows: clearing a filter
-// or typing fast never shows one filter's count beside another's sums.
 // The day filter on a computer west of UTC: a day picked on the calendar lists that day's
 // invoices and the calendar opens on it again. A day handed to the page as a date alone is
 // UTC's midnight, which there is the evening of the day before.
@@ -169,6 +167,8 @@ TEST_F(InvoiceListFourTest, TheDayFilterReachesThePageAsItsDateWestOfUtc)
     EXPECT_EQ(evaluateOn(*engine, model.get(), u"hasDayFilter"_s), u"false"_s);
 }
 
+// Every count the list shows comes with the sums of the same rows: clearing a filter
+// or typing fast never shows one filter's count beside another's sums.
 TEST_F(InvoiceListFourTest, EachCountShownComesWithItsOwnSums)
 {
     // count -> (total, received, due) of the filters below
