@@ -17,7 +17,9 @@
 #include "features/sales/data/invoice_online_repository.h"
 #include "features/sales/providers/sale_events.h"
 #include "support/language_scope.h"
+#include "support/page_day.h"
 #include "support/qml_harness.h"
+#include "support/scoped_time_zone.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -244,6 +246,22 @@ TEST_F(AccountingScreens, TheEntryFormsAmountsShowThePagesDigits)
         EXPECT_DOUBLE_EQ(form->formLines()[1].credit, 123.5);
     }
     load.object.reset();
+}
+
+// The journal entry's day on a computer west of UTC: the calendar opens on the form's
+// day and a day picked on it is the entry's day. A day handed to the page as a date alone
+// is UTC's midnight, which there is the evening of the day before.
+TEST_F(AccountingScreens, TheEntrysDayReachesThePageAndComesBackAsItsDateWestOfUtc)
+{
+    const test::ScopedTimeZone machine("America/Los_Angeles");
+    grantOnly({u"accounting.journal.view"_s, u"accounting.journal.post"_s});
+    auto engine = test::makeEngine();
+    JournalFormController form;
+    form.setEntryDate(QDate(2026, 3, 5));
+    EXPECT_EQ(test::pageDay(*engine, &form, u"entryDate"_s), "2026-3-5");
+    test::pickDay(*engine, &form, u"entryDate"_s, 2026, 3, 9);
+    EXPECT_EQ(form.entryDate(), QDate(2026, 3, 9));
+    EXPECT_EQ(test::pageDay(*engine, &form, u"entryDate"_s), "2026-3-9");
 }
 
 TEST_F(AccountingScreens, TheEntryFormChecksInOrderAndKeepsOneSidePerLine)

@@ -19,6 +19,7 @@
 #include "platform/position.h"
 #include "support/language_scope.h"
 #include "support/picked_row_cases.h"
+#include "support/page_day.h"
 #include "support/qml_harness.h"
 #include "core/utils/business_day.h"
 
@@ -272,6 +273,31 @@ TEST_F(HrScreensTest, APickedPastDayIsMarkedAloneAndShownUntilAnotherIsPicked)
     EXPECT_EQ(value(u"SELECT date FROM attendances"_s).toLongLong(), BusinessDay::startOf(QDate(2026, 3, 4)).toSecsSinceEpoch());
     roster.pickDate(QDate(2026, 3, 5));
     ASSERT_TRUE(until([&] { return rowOf(roster.rows(), rina).value(u"status"_s).toString().isEmpty(); }));
+}
+
+// The leave forms' two days on a computer west of UTC: each calendar opens on its day, and
+// the end's calendar starts on the start, so the end cannot be set before it. A day
+// handed to the page as a date alone is UTC's midnight, which there is the evening of the
+// day before. A day picked on either calendar is that day.
+TEST_F(HrScreensTest, TheLeaveFormsDaysReachThePageAsTheirDatesWestOfUtc)
+{
+    ZoneScope scope("America/Los_Angeles");
+    auto engine = test::makeEngine();
+    LeaveFormController form;
+    ApplyLeaveController apply;
+    for (LeaveDaysForm* ctl : std::initializer_list<LeaveDaysForm*>{&form, &apply}) {
+        SCOPED_TRACE(ctl->metaObject()->className());
+        ctl->pickStart(QDate(2026, 3, 5));
+        ctl->pickEnd(QDate(2026, 3, 7));
+        EXPECT_EQ(test::pageDay(*engine, ctl, u"startDate"_s), "2026-3-5");
+        EXPECT_EQ(test::pageDay(*engine, ctl, u"endDate"_s), "2026-3-7");
+        test::evaluateOn(*engine, ctl, u"pickStart(new Date(2026, 2, 9))"_s);
+        EXPECT_EQ(ctl->property("startDate").toDate(), QDate(2026, 3, 9));
+        EXPECT_EQ(test::pageDay(*engine, ctl, u"startDate"_s), "2026-3-9");
+        test::evaluateOn(*engine, ctl, u"pickEnd(new Date(2026, 2, 12))"_s);
+        EXPECT_EQ(ctl->property("endDate").toDate(), QDate(2026, 3, 12));
+        EXPECT_EQ(test::pageDay(*engine, ctl, u"endDate"_s), "2026-3-12");
+    }
 }
 
 // The form holds both days at their local midnights, so the count is the calendar days

@@ -12,6 +12,7 @@
 #include "features/hr/providers/leave_controllers.h"
 #include "hr_test_env.h"
 #include "support/language_scope.h"
+#include "support/page_day.h"
 #include "support/qml_harness.h"
 #include "support/scoped_time_zone.h"
 #include "support/view_checks.h"
@@ -264,6 +265,27 @@ TEST_F(HrSheetsView, TheReportsMonthArrowsMoveOneMonthOnAComputerWestOfUtc)
     EXPECT_EQ(ctl->month(), QDate(2026, 2, 1));
     spinFor(20);
     EXPECT_EQ(shown(), "2/2026");
+}
+
+// The holiday calendar on a computer west of UTC opens on today's day of the year shown.
+// A day handed to the page as a date alone is UTC's midnight, which there is the evening
+// of the day before (on the 1st of January, in the year before).
+TEST_F(HrSheetsView, TheHolidayCalendarOpensOnItsDayWestOfUtc)
+{
+    const test::ScopedTimeZone machine("America/Los_Angeles");
+    ASSERT_NO_FATAL_FAILURE(show("HrSettingsScreen { width: 1000; height: 700 }"));
+    QObject* ctl = controllerOf("brovan::HrSettingsController");
+    ctl->setProperty("section", 1);
+    spinFor(20);
+    QQuickItem* add = findItemNamed(window->contentItem(), u"addRecord"_s);
+    QObject* picker = root->findChild<QObject*>(u"holidayPicker"_s);
+    ASSERT_TRUE(add && picker);
+    const QDate today = BusinessDay::today();
+    ASSERT_EQ(ctl->property("year").toInt(), today.year());
+    QMetaObject::invokeMethod(add, "clicked");
+    EXPECT_EQ(pageDay(*engine, picker, u"selectedDate"_s),
+        QStringLiteral("%1-%2-%3").arg(today.year()).arg(today.month()).arg(today.day()).toStdString());
+    EXPECT_EQ(picker->property("shownMonth").toInt(), today.month() - 1);
 }
 
 // The employee form's national ID is a number the user types from either keyboard: shown

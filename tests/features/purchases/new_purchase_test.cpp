@@ -22,7 +22,9 @@
 
 #include "platform/platform.h"
 #include "support/language_scope.h"
+#include "support/page_day.h"
 #include "support/qml_harness.h"
+#include "support/scoped_time_zone.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -1250,6 +1252,22 @@ TEST_F(NewPurchaseTest, TheFiguresTheFormWritesAreInTheInterfacesDigits)
     auto again = form();
     EXPECT_EQ(again->paidText(), u"৫০"_s) << "the held purchase's paid amount";
     EXPECT_EQ(again->paid(), 50);
+}
+
+// The purchase's day on a computer west of UTC: the calendar opens on the form's day and
+// a day picked on it is the day sent. A day handed to the page as a date alone is UTC's
+// midnight, which there is the evening of the day before.
+TEST_F(NewPurchaseTest, ThePurchasesDayReachesThePageAndComesBackAsItsDateWestOfUtc)
+{
+    const ScopedTimeZone machine("America/Los_Angeles");
+    buyable(u"Rice"_s, 50);
+    auto engine = makeEngine();
+    auto f = form();
+    f->setPurchaseDate(QDate(2026, 3, 5));
+    EXPECT_EQ(pageDay(*engine, f.get(), u"purchaseDate"_s), "2026-3-5");
+    pickDay(*engine, f.get(), u"purchaseDate"_s, 2026, 3, 9);
+    EXPECT_EQ(f->purchaseDate(), QDate(2026, 3, 9));
+    EXPECT_EQ(pageDay(*engine, f.get(), u"purchaseDate"_s), "2026-3-9");
 }
 
 } // namespace new_purchase_test

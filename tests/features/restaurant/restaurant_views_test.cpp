@@ -1,13 +1,17 @@
 // The void and settle sheets in a real window, for what only the view does: the
 // written-out reason's counter and its limit read in the page's digits (Latin on an
-// English page), and a payment line's amount typed key by key into the same box.
+// English page), a payment line's amount typed key by key into the same box, and the
+// reports' range named and opened on its days whatever the machine's zone.
 #include "restaurant_test_env.h"
 
+#include "core/utils/fmt.h"
 #include "core/utils/typed_number.h"
 #include "features/restaurant/providers/settle_sheet_controller.h"
 
 #include "support/language_scope.h"
+#include "support/page_day.h"
 #include "support/qml_harness.h"
+#include "support/scoped_time_zone.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -55,6 +59,38 @@ TEST_F(RestaurantTest, TheVoidReasonsCounterIsInThePagesDigits)
         }
         EXPECT_TRUE(shown) << texts.join(u" | "_s).toStdString();
     }
+}
+
+// The reports' range on a computer west of UTC: the line under the presets names its
+// days and the range calendar opens on them. A day handed to the page as a date alone is
+// UTC's midnight, which there is the evening of the day before.
+TEST_F(RestaurantTest, TheReportsRangeOpensOnItsDaysWestOfUtc)
+{
+    const ScopedTimeZone machine("America/Los_Angeles");
+    LanguageScope language(u"en"_s);
+    auto engine = makeEngine();
+    const auto window = makeProgramWindow(*engine);
+    QmlLoad load = loadQml(*engine, moduleQmlFile(u"RestaurantReportsScreen"_s),
+        {{u"parent"_s, QVariant::fromValue(window->contentItem())}, {u"width"_s, 1200}, {u"height"_s, 800}});
+    window->resize(1200, 800);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(load.ok()) << load.problems.join(u'\n').toStdString();
+    QObject* ctl = nullptr;
+    for (QObject* o : load.object->findChildren<QObject*>())
+        if (o->inherits("brovan::RestaurantReportsController"))
+            ctl = o;
+    ASSERT_TRUE(ctl);
+    QMetaObject::invokeMethod(ctl, "setCustomRange", Q_ARG(QDate, QDate(2026, 3, 5)), Q_ARG(QDate, QDate(2026, 3, 9)));
+    spinFor(20);
+    QQuickItem* range = findItemNamed(qobject_cast<QQuickItem*>(load.object.get()), u"rangeText"_s);
+    ASSERT_TRUE(range);
+    EXPECT_EQ(range->property("text").toString(), Fmt::date(QDate(2026, 3, 5)) + u" \u2014 "_s + Fmt::date(QDate(2026, 3, 9)));
+    QMetaObject::invokeMethod(load.object.get(), "openCustomRange");
+    QObject* dialog = load.object->findChild<QObject*>(u"rangeDialog"_s);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(pageDay(*engine, dialog, u"first"_s), "2026-3-5");
+    EXPECT_EQ(pageDay(*engine, dialog, u"last"_s), "2026-3-9");
 }
 
 // A payment line's box keeps the user's focus while its amount is typed (each key changes

@@ -18,7 +18,9 @@
 #include "core/utils/fmt.h"
 #include "support/office_csv.h"
 #include "support/language_scope.h"
+#include "support/page_day.h"
 #include "support/qml_harness.h"
+#include "support/scoped_time_zone.h"
 
 #include <QAbstractItemModelTester>
 #include <QFile>
@@ -147,6 +149,22 @@ TEST_F(InvoiceListFourTest, FiltersCompareLowerCasedStatusesAndCalendarDays)
     EXPECT_EQ(model->statusFilter(), u"all"_s);
     EXPECT_EQ(model->sortKey(), u"total"_s); // the sort stays
     EXPECT_EQ(model->rowCount(), 4);
+}
+
+// The day filter on a computer west of UTC: a day picked on the calendar lists that day's
+// invoices and the calendar opens on it again. A day handed to the page as a date alone is
+// UTC's midnight, which there is the evening of the day before.
+TEST_F(InvoiceListFourTest, TheDayFilterReachesThePageAsItsDateWestOfUtc)
+{
+    const ScopedTimeZone machine("America/Los_Angeles");
+    auto engine = makeEngine();
+    pickDay(*engine, model.get(), u"dayFilter"_s, 2026, 3, 2);
+    EXPECT_EQ(model->dayFilter(), QDate(2026, 3, 2));
+    settle(*model);
+    EXPECT_EQ(numbers(), (QStringList{u"INV-001"_s, u"INV-002"_s}));
+    EXPECT_EQ(pageDay(*engine, model.get(), u"dayFilter"_s), "2026-3-2");
+    model->resetFilters();
+    EXPECT_EQ(evaluateOn(*engine, model.get(), u"hasDayFilter"_s), u"false"_s);
 }
 
 // Every count the list shows comes with the sums of the same rows: clearing a filter

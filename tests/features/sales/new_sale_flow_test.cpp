@@ -24,7 +24,9 @@
 #include "features/sales/providers/new_sale_controller.h"
 #include "features/sales/providers/sales_return_controller.h"
 
+#include "support/page_day.h"
 #include "support/qml_harness.h"
+#include "support/scoped_time_zone.h"
 #include "core/utils/business_day.h"
 
 #include <QJsonArray>
@@ -1332,6 +1334,36 @@ TEST_F(NewSaleFlowTest, TheFiguresTheFormWritesAreInTheInterfacesDigits)
     const auto invoices = standIn.records("/accounting/invoices");
     ASSERT_EQ(invoices.size(), 1u);
     EXPECT_EQ(invoices[0].body.value(u"paidAmount"_s).toDouble(), 120);
+}
+
+// The sale's day and its due day on a computer west of UTC: the calendar opens on the
+// form's day and a day picked on it is the form's day. A day handed to the page as a
+// date alone is UTC's midnight, which there is the evening of the day before; no due
+// day yet is no date at all (the calendar then opens on today).
+TEST_F(NewSaleFlowTest, TheSalesDaysReachThePageAndComeBackAsTheirDatesWestOfUtc)
+{
+    const ScopedTimeZone machine("America/Los_Angeles");
+    saleProduct(u"Tea"_s, 120, u"p-tea"_s);
+    auto engine = makeEngine();
+    auto f = form();
+    EXPECT_EQ(evaluateOn(*engine, f.get(), u"isNaN(dueDate)"_s), u"true"_s);
+    const struct {
+        const char16_t* property;
+        std::function<void(NewSaleController&, const QDate&)> set;
+        std::function<QDate(const NewSaleController&)> get;
+    } days[] = {
+        {u"invoiceDate", &NewSaleController::setInvoiceDate, &NewSaleController::invoiceDate},
+        {u"dueDate", &NewSaleController::setDueDate, &NewSaleController::dueDate},
+    };
+    for (const auto& day : days) {
+        const QString property = QString::fromUtf16(day.property);
+        SCOPED_TRACE(property.toStdString());
+        day.set(*f, QDate(2026, 3, 5));
+        EXPECT_EQ(pageDay(*engine, f.get(), property), "2026-3-5");
+        pickDay(*engine, f.get(), property, 2026, 3, 9);
+        EXPECT_EQ(day.get(*f), QDate(2026, 3, 9));
+        EXPECT_EQ(pageDay(*engine, f.get(), property), "2026-3-9");
+    }
 }
 
 } // namespace new_sale_flow_test

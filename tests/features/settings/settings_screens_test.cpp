@@ -8,11 +8,15 @@
 #include "core/navigation/menu_registry.h"
 #include "core/utils/fmt.h"
 #include "support/latin_figures.h"
+#include "support/page_day.h"
 #include "support/qml_harness.h"
+#include "support/scoped_time_zone.h"
 
+#include <QJsonObject>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <functional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -113,6 +117,54 @@ TEST_F(SettingsScreensTest, AViewOnlyProfileOpensEveryPageReadOnlyWithItsSaveDis
     for (const char* m : {"PATCH", "POST", "PUT"})
         EXPECT_TRUE(server.requestsTo(m, "/api/settings").empty()) << m;
     EXPECT_TRUE(queue().empty());
+}
+
+// The settings pages' calendars on a computer west of UTC open on the page's day: the
+// fixed date of new vouchers and the opening balances' date. A day handed to the page as
+// a date alone is UTC's midnight, which there is the evening of the day before (here the
+// 30th, the 31st's calendar shown as one of the day before).
+TEST_F(SettingsScreensTest, TheCalendarsOpenOnThePagesDayWestOfUtc)
+{
+    const test::ScopedTimeZone machine("America/Los_Angeles");
+    standIn.setSettings(QJsonObject{{u"transactionSettings"_s,
+        QJsonObject{{u"defaultDateMode"_s, u"custom"_s}, {u"customDate"_s, u"2026-03-31"_s}}}});
+    const auto controllerOf = [](QQuickItem* page, const char* className) -> QObject* {
+        for (QObject* o : page->findChildren<QObject*>())
+            if (o->inherits(className))
+                return o;
+        return nullptr;
+    };
+    const struct {
+        const char* type;
+        const char16_t* picker;
+        std::function<void(QQuickItem*)> open;
+    } pages[] = {
+        {"DesktopTransactionSettingsScreen", u"customDatePicker",
+            [&](QQuickItem* page) {
+                QObject* ctl = controllerOf(page, "brovan::TransactionSettingsController");
+                ASSERT_TRUE(ctl && test::spinUntil([&] { return ctl->property("loaded").toBool(); }));
+                QMetaObject::invokeMethod(page, "openPicker");
+            }},
+        {"DataImportScreen", u"asOfPicker",
+            [&](QQuickItem* page) {
+                QObject* ctl = controllerOf(page, "brovan::DataImportController");
+                ASSERT_TRUE(ctl);
+                QMetaObject::invokeMethod(ctl, "setAsOfDate", Q_ARG(QDate, QDate(2026, 3, 31)));
+                QQuickItem* button = test::findItemNamed(page, u"asOfDateButton"_s);
+                ASSERT_TRUE(button);
+                QMetaObject::invokeMethod(button, "clicked");
+            }},
+    };
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.type);
+        QQuickItem* page = open(test::moduleQmlFile(QString::fromLatin1(p.type)));
+        ASSERT_TRUE(page);
+        ASSERT_NO_FATAL_FAILURE(p.open(page));
+        QObject* picker = page->findChild<QObject*>(QString::fromUtf16(p.picker));
+        ASSERT_TRUE(picker);
+        EXPECT_EQ(test::pageDay(*engine, picker, u"selectedDate"_s), "2026-3-31");
+        EXPECT_EQ(picker->property("shownMonth").toInt(), 2);
+    }
 }
 
 // A Bengali page shows every figure it writes in Bengali digits: the reward rows and

@@ -316,6 +316,17 @@ void JournalFormController::setEntryDate(const QDate& date)
     emit formChanged();
 }
 
+QDateTime JournalFormController::entryDateValue() const
+{
+    return BusinessDay::pickerValue(m_date);
+}
+
+void JournalFormController::setEntryDateValue(const QDateTime& date)
+{
+    if (date.isValid())
+        setEntryDate(date.toLocalTime().date());
+}
+
 QString JournalFormController::dateText() const
 {
     return Fmt::date(m_date);

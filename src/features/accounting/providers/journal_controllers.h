@@ -7,6 +7,7 @@
 #include <QAbstractListModel>
 #include <QCoroTask>
 #include <QDate>
+#include <QDateTime>
 #include <QPointer>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -109,7 +110,9 @@ class JournalFormController : public FormController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString narration READ narration WRITE setNarration NOTIFY formChanged)
-    Q_PROPERTY(QDate entryDate READ entryDate WRITE setEntryDate NOTIFY formChanged)
+    // The day as the calendar controls carry a day, the machine's midnight of that date:
+    // a date alone reaches the page as UTC's midnight, the day before west of UTC.
+    Q_PROPERTY(QDateTime entryDate READ entryDateValue WRITE setEntryDateValue NOTIFY formChanged)
     Q_PROPERTY(QString dateText READ dateText NOTIFY formChanged)
     Q_PROPERTY(QAbstractItemModel* lineModel READ lineModel CONSTANT)
     Q_PROPERTY(int lineCount READ lineCount NOTIFY linesChanged)
@@ -140,6 +143,8 @@ public:
     void setNarration(const QString& text);
     QDate entryDate() const { return m_date; }
     void setEntryDate(const QDate& date);
+    QDateTime entryDateValue() const;
+    void setEntryDateValue(const QDateTime& date);
     QString dateText() const;
     QAbstractItemModel* lineModel() const { return m_lineModel; }
     int lineCount() const { return int(m_lines.size()); }

@@ -219,6 +219,7 @@ Page {
                 }
 
                 RoundButton {
+                    objectName: "addRecord"
                     anchors.right: parent.right
                     anchors.bottom: parent.bottom
                     anchors.margins: 24
@@ -229,7 +230,7 @@ Page {
                     padding: 16
                     onClicked: {
                         if (ctl.section === 0) { shiftName.text = ""; shiftStart.text = "09:00"; shiftEnd.text = "17:00"; shiftGrace.text = "15"; shiftSheet.open() }
-                        else { holidayPicker.minimumDate = new Date(ctl.year, 0, 1); holidayPicker.maximumDate = new Date(ctl.year, 11, 31); holidayPicker.selectedDate = ctl.pickerStart(); holidayPicker.open() }
+                        else { holidayPicker.minimumDate = new Date(ctl.year, 0, 1); holidayPicker.maximumDate = new Date(ctl.year, 11, 31); holidayPicker.selectedDate = ctl.pickerStartValue(); holidayPicker.open() }
                     }
                 }
             }
@@ -264,6 +265,7 @@ Page {
 
     DatePickerDialog {
         id: holidayPicker
+        objectName: "holidayPicker"
         helpText: qsTr("ui_hr.settings.which_day")
         onPicked: (d) => { holidayName.text = ""; holidayDialog.day = d; holidayDialog.open() }
     }

@@ -182,6 +182,11 @@ QDate HrSettingsController::pickerStart() const
     return d.isValid() ? d : QDate(m_year, 3, 1);
 }
 
+QDateTime HrSettingsController::pickerStartValue() const
+{
+    return BusinessDay::pickerValue(pickerStart());
+}
+
 void HrSettingsController::retry()
 {
     if (m_value)

@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 #include <QDate>
+#include <QDateTime>
 #include <QPointer>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -46,7 +47,11 @@ public:
     // "2.0×": the shortest form with at least one decimal.
     static QString multiplierText(double m);
     static QString percentText(double rate);
-    Q_INVOKABLE QDate pickerStart() const;
+    // The holiday calendar's first day: today's day of the year shown.
+    QDate pickerStart() const;
+    // That day as the calendar controls carry a day, the machine's midnight of its date: a
+    // date alone reaches the page as UTC's midnight, the day before west of UTC.
+    Q_INVOKABLE QDateTime pickerStartValue() const;
     Q_INVOKABLE void retry();
     Q_INVOKABLE void createShift(const QString& name, const QString& start, const QString& end, const QString& grace);
     Q_INVOKABLE void toggleShift(const QString& id, bool active);

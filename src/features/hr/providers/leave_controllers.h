@@ -85,8 +85,10 @@ class LeaveFormController : public LeaveDaysForm {
     Q_PROPERTY(QVariantList employees READ employees NOTIFY employeesChanged)
     Q_PROPERTY(bool employeesReady READ employeesReady NOTIFY employeesChanged)
     Q_PROPERTY(qint64 employeeId READ employeeId WRITE setEmployeeId NOTIFY changed)
-    Q_PROPERTY(QDate startDate READ startDate NOTIFY changed)
-    Q_PROPERTY(QDate endDate READ endDate NOTIFY changed)
+    // The days as the calendar controls carry a day, the machine's midnight of that date:
+    // a date alone reaches the page as UTC's midnight, the day before west of UTC.
+    Q_PROPERTY(QDateTime startDate READ startValue NOTIFY changed)
+    Q_PROPERTY(QDateTime endDate READ endValue NOTIFY changed)
     Q_PROPERTY(QString startLabel READ startLabel NOTIFY changed)
     Q_PROPERTY(QString endLabel READ endLabel NOTIFY changed)
     Q_PROPERTY(int dayCount READ dayCount NOTIFY changed)
@@ -101,6 +103,8 @@ public:
     void setEmployeeId(qint64 id);
     QDate startDate() const { return BusinessDay::dayOf(m_start.startOfDay()); }
     QDate endDate() const { return BusinessDay::dayOf(m_end.startOfDay()); }
+    QDateTime startValue() const { return BusinessDay::pickerValue(startDate()); }
+    QDateTime endValue() const { return BusinessDay::pickerValue(endDate()); }
     QString startLabel() const;
     QString endLabel() const;
     int dayCount() const;

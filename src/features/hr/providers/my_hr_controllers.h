@@ -1,11 +1,13 @@
 #pragma once
 
 #include "core/ui/form_controller.h"
+#include "core/utils/business_day.h"
 #include "features/hr/providers/hr_online_providers.h"
 #include "features/hr/providers/leave_days_form.h"
 
 #include <QCoroTask>
 #include <QDate>
+#include <QDateTime>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -59,8 +61,10 @@ class ApplyLeaveController : public LeaveDaysForm {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString employeeId READ employeeId WRITE setEmployeeId NOTIFY changed)
-    Q_PROPERTY(QDate startDate READ startDate NOTIFY changed)
-    Q_PROPERTY(QDate endDate READ endDate NOTIFY changed)
+    // The days as the calendar controls carry a day, the machine's midnight of that date:
+    // a date alone reaches the page as UTC's midnight, the day before west of UTC.
+    Q_PROPERTY(QDateTime startDate READ startValue NOTIFY changed)
+    Q_PROPERTY(QDateTime endDate READ endValue NOTIFY changed)
     Q_PROPERTY(QString startLabel READ startLabel NOTIFY changed)
     Q_PROPERTY(QString endLabel READ endLabel NOTIFY changed)
 public:
@@ -71,6 +75,8 @@ public:
     void setEmployeeId(const QString& id);
     QDate startDate() const { return m_start; }
     QDate endDate() const { return m_end; }
+    QDateTime startValue() const { return BusinessDay::pickerValue(m_start); }
+    QDateTime endValue() const { return BusinessDay::pickerValue(m_end); }
     QString startLabel() const;
     QString endLabel() const;
 

@@ -183,6 +183,17 @@ void NewPurchaseController::setPurchaseDate(const QDate& d)
     emit formChanged();
 }
 
+QDateTime NewPurchaseController::purchaseDateValue() const
+{
+    return BusinessDay::pickerValue(m_date);
+}
+
+void NewPurchaseController::setPurchaseDateValue(const QDateTime& d)
+{
+    if (d.isValid())
+        setPurchaseDate(d.toLocalTime().date());
+}
+
 void NewPurchaseController::applyDiscount()
 {
     // Worked out now into an amount; later line changes do not apply it again.

@@ -10,6 +10,7 @@
 
 #include <QCoroTask>
 #include <QDate>
+#include <QDateTime>
 #include <QHash>
 #include <QPointer>
 #include <QSet>
@@ -45,7 +46,9 @@ class NewPurchaseController : public TradeFormController {
     Q_PROPERTY(double supplierBalance READ supplierBalance NOTIFY figuresChanged)
     Q_PROPERTY(QString supplierBalanceText READ supplierBalanceText NOTIFY figuresChanged)
     // the form's values
-    Q_PROPERTY(QDate purchaseDate READ purchaseDate WRITE setPurchaseDate NOTIFY formChanged)
+    // The day as the calendar controls carry a day, the machine's midnight of that date:
+    // a date alone reaches the page as UTC's midnight, the day before west of UTC.
+    Q_PROPERTY(QDateTime purchaseDate READ purchaseDateValue WRITE setPurchaseDateValue NOTIFY formChanged)
     Q_PROPERTY(QString purchaseDateText READ purchaseDateText NOTIFY formChanged)
     Q_PROPERTY(QString paidText READ paidText WRITE setPaidText NOTIFY formChanged)
     Q_PROPERTY(QVariantList paymentMethods READ paymentMethods CONSTANT)
@@ -90,6 +93,8 @@ public:
 
     QDate purchaseDate() const { return m_date; }
     void setPurchaseDate(const QDate& d);
+    QDateTime purchaseDateValue() const;
+    void setPurchaseDateValue(const QDateTime& d);
     QString purchaseDateText() const { return NewSaleRules::shownDate(m_date); }
     QString paidText() const { return m_paidText; }
     void setPaidText(const QString& text);

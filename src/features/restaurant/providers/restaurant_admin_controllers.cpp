@@ -566,6 +566,8 @@ RestaurantReportsController::~RestaurantReportsController() = default;
 
 QDate RestaurantReportsController::from() const { return m_range.first; }
 QDate RestaurantReportsController::to() const { return m_range.last; }
+QDateTime RestaurantReportsController::fromValue() const { return BusinessDay::pickerValue(m_range.first); }
+QDateTime RestaurantReportsController::toValue() const { return BusinessDay::pickerValue(m_range.last); }
 ReportRange RestaurantReportsController::range() const { return m_range; }
 
 bool RestaurantReportsController::salesEmpty() const

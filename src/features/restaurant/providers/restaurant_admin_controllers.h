@@ -6,6 +6,7 @@
 
 #include <QCoroTask>
 #include <QDate>
+#include <QDateTime>
 #include <QMap>
 #include <QSet>
 #include <QTime>
@@ -177,8 +178,10 @@ class RestaurantReportsController : public FormController {
     QML_ELEMENT
     // "today", "week", "month" or "custom"
     Q_PROPERTY(QString preset READ preset NOTIFY rangeChanged)
-    Q_PROPERTY(QDate from READ from NOTIFY rangeChanged)
-    Q_PROPERTY(QDate to READ to NOTIFY rangeChanged)
+    // The days as the calendar controls carry a day, the machine's midnight of that date:
+    // a date alone reaches the page as UTC's midnight, the day before west of UTC.
+    Q_PROPERTY(QDateTime from READ fromValue NOTIFY rangeChanged)
+    Q_PROPERTY(QDateTime to READ toValue NOTIFY rangeChanged)
     Q_PROPERTY(bool salesLoading READ salesLoading NOTIFY salesChanged)
     Q_PROPERTY(QString salesError READ salesError NOTIFY salesChanged)
     Q_PROPERTY(bool salesEmpty READ salesEmpty NOTIFY salesChanged)
@@ -194,6 +197,8 @@ public:
     QString preset() const { return m_preset; }
     QDate from() const;
     QDate to() const;
+    QDateTime fromValue() const;
+    QDateTime toValue() const;
     ReportRange range() const;
     bool salesLoading() const { return m_salesLoad.loading; }
     QString salesError() const { return m_salesLoad.error; }

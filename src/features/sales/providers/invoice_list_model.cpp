@@ -1,6 +1,7 @@
 #include "features/sales/providers/invoice_list_model.h"
 
 #include "core/utils/assign.h"
+#include "core/utils/business_day.h"
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/l10n/localization.h"
@@ -310,6 +311,16 @@ void InvoiceListModel::setDayFilter(const QDate& day)
         return;
     emit filtersChanged();
     requery(true);
+}
+
+QDateTime InvoiceListModel::dayFilterValue() const
+{
+    return BusinessDay::pickerValue(m_day);
+}
+
+void InvoiceListModel::setDayFilterValue(const QDateTime& day)
+{
+    setDayFilter(day.isValid() ? day.toLocalTime().date() : QDate());
 }
 
 void InvoiceListModel::setStatusFilter(const QString& status)

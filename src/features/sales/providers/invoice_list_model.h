@@ -9,6 +9,7 @@
 #include <QAbstractListModel>
 #include <QCoroTask>
 #include <QDate>
+#include <QDateTime>
 #include <QHash>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -29,7 +30,9 @@ class InvoiceListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY filtersChanged)
-    Q_PROPERTY(QDate dayFilter READ dayFilter WRITE setDayFilter NOTIFY filtersChanged)
+    // The day as the calendar controls carry a day, the machine's midnight of that date:
+    // a date alone reaches the page as UTC's midnight, the day before west of UTC.
+    Q_PROPERTY(QDateTime dayFilter READ dayFilterValue WRITE setDayFilterValue NOTIFY filtersChanged)
     Q_PROPERTY(bool hasDayFilter READ hasDayFilter NOTIFY filtersChanged)
     Q_PROPERTY(QString statusFilter READ statusFilter WRITE setStatusFilter NOTIFY filtersChanged)
     Q_PROPERTY(QString sortKey READ sortKey NOTIFY filtersChanged)
@@ -84,6 +87,9 @@ public:
     QDate dayFilter() const { return m_day; }
     bool hasDayFilter() const { return m_day.isValid(); }
     void setDayFilter(const QDate& day);
+    QDateTime dayFilterValue() const;
+    // No day (an invalid value) lists every day.
+    void setDayFilterValue(const QDateTime& day);
     QString statusFilter() const { return m_status; }
     void setStatusFilter(const QString& status);
     QString sortKey() const { return m_sortKey; }

@@ -206,6 +206,18 @@ void NewSaleController::setDueDate(const QDate& d)
     emit formChanged();
 }
 
+void NewSaleController::setInvoiceDateValue(const QDateTime& d)
+{
+    if (d.isValid())
+        setInvoiceDate(d.toLocalTime().date());
+}
+
+void NewSaleController::setDueDateValue(const QDateTime& d)
+{
+    if (d.isValid())
+        setDueDate(d.toLocalTime().date());
+}
+
 QString NewSaleController::invoiceDateText() const
 {
     return shownDate(BusinessDay::dayOf(m_invoiceDate));

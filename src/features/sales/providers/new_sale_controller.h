@@ -54,8 +54,10 @@ class NewSaleController : public TradeFormController {
     Q_PROPERTY(QString customerDueText READ customerDueText NOTIFY figuresChanged)
     Q_PROPERTY(bool wholesaleCustomer READ wholesaleCustomer NOTIFY figuresChanged)
     // the form's values
-    Q_PROPERTY(QDate invoiceDate READ invoiceDate WRITE setInvoiceDate NOTIFY formChanged)
-    Q_PROPERTY(QDate dueDate READ dueDate WRITE setDueDate NOTIFY formChanged)
+    // The days as the calendar controls carry a day, the machine's midnight of that date:
+    // a date alone reaches the page as UTC's midnight, the day before west of UTC.
+    Q_PROPERTY(QDateTime invoiceDate READ invoiceDateValue WRITE setInvoiceDateValue NOTIFY formChanged)
+    Q_PROPERTY(QDateTime dueDate READ dueDateValue WRITE setDueDateValue NOTIFY formChanged)
     Q_PROPERTY(QString invoiceDateText READ invoiceDateText NOTIFY formChanged)
     Q_PROPERTY(QString dueDateText READ dueDateText NOTIFY formChanged)
     Q_PROPERTY(QString receivedText READ receivedText WRITE setReceivedText NOTIFY formChanged)
@@ -127,6 +129,10 @@ public:
     void setInvoiceDate(const QDate& d);
     QDate dueDate() const { return m_dueDate; }
     void setDueDate(const QDate& d);
+    QDateTime invoiceDateValue() const { return BusinessDay::pickerValue(invoiceDate()); }
+    void setInvoiceDateValue(const QDateTime& d);
+    QDateTime dueDateValue() const { return BusinessDay::pickerValue(m_dueDate); }
+    void setDueDateValue(const QDateTime& d);
     QString invoiceDateText() const;
     QString dueDateText() const;
     QString receivedText() const { return m_receivedText; }

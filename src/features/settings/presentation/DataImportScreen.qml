@@ -15,6 +15,7 @@ SettingsPageFrame {
     DataImportController { id: ctl; onNotice: (text, kind) => Snacks.show(text, kind) }
     DatePickerDialog {
         id: picker
+        objectName: "asOfPicker"
         minimumDate: new Date(2020, 0, 1)
         maximumDate: new Date(2100, 0, 1)
         onPicked: value => ctl.setAsOfDate(value)
@@ -62,6 +63,7 @@ SettingsPageFrame {
             onDownloadTemplate: ctl.downloadTemplate("opening")
             Text { text: qsTr("auto.as_of_date"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
             Button {
+                objectName: "asOfDateButton"
                 Layout.fillWidth: true
                 flat: true
                 text: "📅  " + ctl.asOfDate

@@ -31,7 +31,7 @@ SettingsShellScaffold {
         onPicked: (value) => ctl.pickDate(value)
     }
     function openPicker() {
-        picker.selectedDate = ctl.pickerStart()
+        picker.selectedDate = ctl.pickerStartValue()
         picker.shownMonth = picker.selectedDate.getMonth()
         picker.shownYear = picker.selectedDate.getFullYear()
         picker.open()

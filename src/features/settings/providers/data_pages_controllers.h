@@ -2,10 +2,12 @@
 
 #include "core/ui/form_controller.h"
 #include "core/ui/load_slot.h"
+#include "core/utils/business_day.h"
 #include "features/settings/data/data_import_api.h"
 
 #include <QCoroTask>
 #include <QDate>
+#include <QDateTime>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -21,7 +23,9 @@ class DataImportController : public FormController {
     QML_ELEMENT
     Q_PROPERTY(QVariantMap cards READ cards NOTIFY stateChanged)
     Q_PROPERTY(QString asOfDate READ asOfDateText NOTIFY stateChanged)
-    Q_PROPERTY(QDate asOfDateValue READ asOfDate NOTIFY stateChanged)
+    // The day as the calendar controls carry a day, the machine's midnight of that date:
+    // a date alone reaches the page as UTC's midnight, the day before west of UTC.
+    Q_PROPERTY(QDateTime asOfDateValue READ asOfDateValue NOTIFY stateChanged)
     Q_PROPERTY(bool canManage READ canManage NOTIFY stateChanged)
 public:
     explicit DataImportController(QObject* parent = nullptr);
@@ -30,6 +34,7 @@ public:
     QVariantMap cards() const;
     QDate asOfDate() const { return m_asOf; }
     QString asOfDateText() const { return m_asOf.toString(u"yyyy-MM-dd"); }
+    QDateTime asOfDateValue() const { return BusinessDay::pickerValue(m_asOf); }
     bool canManage() const;
     Q_INVOKABLE void setAsOfDate(const QDate& date);
 

@@ -312,6 +312,11 @@ QDate TransactionSettingsController::pickerStart() const
     return d;
 }
 
+QDateTime TransactionSettingsController::pickerStartValue() const
+{
+    return BusinessDay::pickerValue(pickerStart());
+}
+
 void TransactionSettingsController::pickDate(const QDate& date)
 {
     if (!date.isValid())

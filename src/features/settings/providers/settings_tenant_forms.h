@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 #include <QDate>
+#include <QDateTime>
 #include <QJsonObject>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -130,7 +131,10 @@ public:
     explicit TransactionSettingsController(QObject* parent = nullptr);
     QJsonObject body() const override;
     // The picker's first date: the held date when it reads, else today.
-    Q_INVOKABLE QDate pickerStart() const;
+    QDate pickerStart() const;
+    // That day as the calendar controls carry a day, the machine's midnight of its date: a
+    // date alone reaches the page as UTC's midnight, the day before west of UTC.
+    Q_INVOKABLE QDateTime pickerStartValue() const;
     Q_INVOKABLE void pickDate(const QDate& date);
 
 protected:
