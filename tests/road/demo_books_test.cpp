@@ -628,5 +628,38 @@ TEST_F(DemoForeignDues, TheSalesRegisterListsAForeignSaleInTakaAsTheBooks)
     EXPECT_NEAR(listed, booked, 0.005) << "the register lists the dollar total as taka";
 }
 
+// A return of a dollar sale is booked in taka at the sale's rate, as the sale was: the
+// whole sale taken back against what is still owed clears the customer's 12,650 on the
+// receivable, and takes its 11,000 of sales and 1,650 of VAT back off.
+TEST_F(DemoForeignDues, AReturnOfAForeignSaleTakesItsTakaOffTheBooks)
+{
+    const QJsonObject back{{u"originalInvoiceNumber"_s, u"INV-FX-8801"_s}, {u"contactId"_s, u"cus-fx-1"_s},
+        {u"paymentMethod"_s, u"cash"_s}, {u"refundMode"_s, u"credit"_s},
+        {u"items"_s, QJsonArray{QJsonObject{{u"productId"_s, u"prd-4"_s}, {u"quantity"_s, 1}, {u"unitPrice"_s, 100},
+                         {u"vatRate"_s, 15}}}}};
+    const auto r = client.Post("/api/pos/return", QJsonDocument(back).toJson().toStdString(), "application/json");
+    ASSERT_TRUE(r && r->status == 201);
+    std::map<QString, double> moved; // by account, over the sale and its return
+    double owed = 0;
+    QString salesCode, vatCode;
+    for (const auto& e : sync.journal()) {
+        if (e.number == u"INV-FX-8801"_s && e.kind == u"sale"_s) {
+            salesCode = e.lines.at(1).code;
+            vatCode = e.lines.at(2).code;
+        }
+        if (e.number != u"INV-FX-8801"_s && e.description != u"Return of INV-FX-8801"_s)
+            continue;
+        for (const auto& l : e.lines) {
+            moved[l.code] += l.debit - l.credit;
+            if (l.party)
+                owed += l.debit - l.credit;
+        }
+    }
+    ASSERT_FALSE(vatCode.isEmpty());
+    EXPECT_NEAR(owed, 0, 0.005) << "the return took its dollars off the taka owed";
+    EXPECT_NEAR(moved[salesCode], 0, 0.005);
+    EXPECT_NEAR(moved[vatCode], 0, 0.005);
+    EXPECT_NEAR(money(agingRow(1).value(u"total"_s)), 0, 0.005);
+}
 } // namespace
 } // namespace brovan::test

@@ -416,8 +416,12 @@ std::vector<SyncStandIn::BookEntry> SyncStandIn::bookEntries(const BookChart& ch
                 const QJsonObject l = v.toObject();
                 vat += numberOf(l.value(u"quantity"_s)) * numberOf(l.value(u"unitPrice"_s)) * numberOf(l.value(u"vatRate"_s)) / 100;
             }
-            const double refund = numberOf(d.value(u"refund"_s));
-            const double credit = numberOf(d.value(u"creditApplied"_s));
+            // In taka at the sale's rate, as the sale it takes back was booked (its cost is in
+            // taka already).
+            const double fx = takaRate(d);
+            vat *= fx;
+            const double refund = numberOf(d.value(u"refund"_s)) * fx;
+            const double credit = numberOf(d.value(u"creditApplied"_s)) * fx;
             const double cost = costOf(id, items);
             head(e, d.value(u"returnedAt"_s), d.value(u"returnNumber"_s).toString(QString::fromStdString(id)),
                 d.value(u"contactId"_s), u"sales_return"_s, u"Return of "_s + d.value(u"originalInvoiceNumber"_s).toString());

@@ -6,6 +6,7 @@
 // change log like any other write.
 #include "core/utils/rounding.h"
 #include "support/stand_in_clock.h"
+#include "support/stand_in_taka_rate.h"
 #include "support/sync_stand_in.h"
 
 #include <QDateTime>
@@ -451,6 +452,11 @@ std::optional<ScriptedResponse> SyncStandIn::handleOrders(const RecordedRequest&
         stored.insert(u"refund"_s, refund);
         stored.insert(u"cashRefund"_s, cash);
         stored.insert(u"creditApplied"_s, credit);
+        // Its figures are the sale's, in the sale's currency: the books and the day's close
+        // take them in taka at the sale's rate.
+        stored.remove(u"currency"_s);
+        stored.remove(u"exchangeRate"_s);
+        carryCurrency(stored, was);
         stored.insert(u"returnedAt"_s, standInNowUtc().toString(Qt::ISODateWithMs));
         m_records[returnId] = Record{returnId, standInReturns, stored};
         bookLines(items, +1, u"quantity"_s,
