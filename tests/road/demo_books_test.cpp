@@ -661,5 +661,54 @@ TEST_F(DemoForeignDues, AReturnOfAForeignSaleTakesItsTakaOffTheBooks)
     EXPECT_NEAR(moved[vatCode], 0, 0.005);
     EXPECT_NEAR(money(agingRow(1).value(u"total"_s)), 0, 0.005);
 }
+
+// The day's close is in taka, as the dashboard's figures of the same day: a dollar sale
+// made today and paid in taka counts at its rate in the day's sales, VAT, money received
+// and its method, and what a return of it gives back in cash comes off at that rate too.
+TEST_F(DemoForeignDues, TheDayCloseCountsAForeignSaleOfTheDayInTaka)
+{
+    const QString today = DemoCompany::today().toString(Qt::ISODate);
+    const auto z = [&] { return get("/sales/pos/z-report?date=" + today.toStdString()).toObject(); };
+    const auto todaySales = [&] {
+        return money(get("/accounting/reports/dashboard-full").toObject().value(u"today"_s).toObject().value(u"sales"_s));
+    };
+    const QJsonObject before = z();
+    const double dashBefore = todaySales();
+    QJsonObject sale = invoice(1);
+    sale.insert(u"invoiceDate"_s, today);
+    sync.seedWrite("/accounting/invoices", "usd-sale-1", sale);
+    payOnAccount(1, 12650);
+    ASSERT_EQ(invoice(1).value(u"status"_s).toString(), u"paid"_s);
+    const QJsonObject after = z();
+    const auto moved = [&](const QJsonObject& a, const QJsonObject& b, const QString& key) {
+        return money(a.value(key)) - money(b.value(key));
+    };
+    EXPECT_NEAR(todaySales() - dashBefore, 12650, 0.005);
+    EXPECT_NEAR(moved(after, before, u"totalSales"_s), 12650, 0.005) << "the day close adds the dollar total as taka";
+    EXPECT_NEAR(moved(after, before, u"totalVat"_s), 1650, 0.005);
+    EXPECT_NEAR(moved(after, before, u"totalPaid"_s), 12650, 0.005);
+    double methods = 0;
+    const QJsonObject breakdown = after.value(u"paymentBreakdown"_s).toObject();
+    for (auto it = breakdown.begin(); it != breakdown.end(); ++it)
+        methods += money(it.value());
+    EXPECT_NEAR(methods, money(after.value(u"totalPaid"_s)), 0.005) << QJsonDocument(breakdown).toJson().toStdString();
+    double row = -1;
+    for (const QJsonValue& v : after.value(u"rows"_s).toArray())
+        if (v.toObject().value(u"invoiceNumber"_s).toString() == u"INV-FX-8801"_s)
+            row = money(v.toObject().value(u"totalAmount"_s));
+    EXPECT_NEAR(row, 12650, 0.005);
+
+    const QJsonObject back{{u"originalInvoiceNumber"_s, u"INV-FX-8801"_s}, {u"paymentMethod"_s, u"cash"_s},
+        {u"refundMode"_s, u"cash"_s},
+        {u"items"_s, QJsonArray{QJsonObject{{u"productId"_s, u"prd-4"_s}, {u"quantity"_s, 1}, {u"unitPrice"_s, 100},
+                         {u"vatRate"_s, 15}}}}};
+    const auto r = client.Post("/api/pos/return", QJsonDocument(back).toJson().toStdString(), "application/json");
+    ASSERT_TRUE(r && r->status == 201);
+    const QJsonObject returned = z();
+    EXPECT_NEAR(moved(returned, after, u"totalRefunded"_s), 12650, 0.005);
+    EXPECT_NEAR(moved(returned, before, u"totalSales"_s), 0, 0.005);
+    EXPECT_NEAR(moved(returned, before, u"totalPaid"_s), 0, 0.005);
+    EXPECT_NEAR(todaySales() - dashBefore, 0, 0.005);
+}
 } // namespace
 } // namespace brovan::test
