@@ -710,5 +710,16 @@ TEST_F(DemoForeignDues, TheDayCloseCountsAForeignSaleOfTheDayInTaka)
     EXPECT_NEAR(moved(returned, before, u"totalPaid"_s), 0, 0.005);
     EXPECT_NEAR(todaySales() - dashBefore, 0, 0.005);
 }
+
+// The dashboard's latest invoices show their totals in taka, as its other figures: a
+// dollar sale of USD 115 at 110 is listed at 12,650.
+TEST_F(DemoForeignDues, TheDashboardsLatestInvoicesShowAForeignSaleInTaka)
+{
+    double listed = -1;
+    for (const QJsonValue& v : get("/accounting/reports/dashboard-full").toObject().value(u"recentInvoices"_s).toArray())
+        if (v.toObject().value(u"invoiceNumber"_s).toString() == u"INV-FX-8803"_s)
+            listed = money(v.toObject().value(u"totalAmount"_s));
+    EXPECT_NEAR(listed, 12650, 0.005) << "the dollar total is shown with the taka sign";
+}
 } // namespace
 } // namespace brovan::test

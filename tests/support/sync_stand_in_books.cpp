@@ -1120,9 +1120,10 @@ std::optional<ScriptedResponse> SyncStandIn::bookReport(
                 ++overdue;
                 overdueAmount += owed * takaRate(*b); // in taka, as the dashboard's other sums
             }
+            // Listed in taka too: the screen shows these totals with the taka sign.
             if (recent.size() < 5)
                 recent.append(QJsonObject{{u"id"_s, QString::fromStdString(id)}, {u"invoiceNumber"_s, b->value(u"invoiceNumber"_s)},
-                    {u"totalAmount"_s, bookRound(total)}, {u"status"_s, b->value(u"status"_s)},
+                    {u"totalAmount"_s, bookRound(total * takaRate(*b))}, {u"status"_s, b->value(u"status"_s)},
                     {u"contact"_s, QJsonObject{{u"name"_s, partyName(b->value(u"contactId"_s).toString().toStdString(), true)}}}});
         }
         d = {{u"arBalance"_s, sumOf([](const BookAccount& a) { return a.subtype == u"receivable"_s; })},
