@@ -721,5 +721,29 @@ TEST_F(DemoForeignDues, TheDashboardsLatestInvoicesShowAForeignSaleInTaka)
             listed = money(v.toObject().value(u"totalAmount"_s));
     EXPECT_NEAR(listed, 12650, 0.005) << "the dollar total is shown with the taka sign";
 }
+
+// The VAT invoice of a dollar sale is in taka, as the VAT return and the books take the
+// same sale: its line at 11,000 and 12,650, its VAT 1,650 and its total 12,650; with
+// withholding at source half the VAT comes off the total in taka.
+TEST_F(DemoForeignDues, TheVatInvoiceOfAForeignSaleIsInTaka)
+{
+    const QJsonObject form = get("/accounting/reports/mushak-6-3/usd-sale-1").toObject();
+    EXPECT_NEAR(money(form.value(u"subtotal"_s)), 11000, 0.005);
+    EXPECT_NEAR(money(form.value(u"vatAmount"_s)), 1650, 0.005) << "the VAT invoice states dollars as taka";
+    EXPECT_NEAR(money(form.value(u"totalAmount"_s)), 12650, 0.005);
+    const QJsonArray items = form.value(u"items"_s).toArray();
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_NEAR(money(items.at(0).toObject().value(u"unitPrice"_s)), 11000, 0.005);
+    EXPECT_NEAR(money(items.at(0).toObject().value(u"lineTotal"_s)), 12650, 0.005);
+    const std::string day = DemoCompany::today().addDays(-10).toString(Qt::ISODate).toStdString();
+    const QJsonObject vatReturn = get("/accounting/reports/vat-return?fromDate=" + day + "&toDate=" + day).toObject();
+    for (const QJsonValue& v : vatReturn.value(u"salesRows"_s).toArray())
+        if (v.toObject().value(u"invoiceNumber"_s).toString() == u"INV-FX-8801"_s)
+            EXPECT_NEAR(money(v.toObject().value(u"outputVat"_s)), money(form.value(u"vatAmount"_s)), 0.005);
+    const QJsonObject vds = get("/accounting/reports/mushak-6-3/usd-sale-1/vds").toObject();
+    EXPECT_NEAR(money(vds.value(u"vdsAmount"_s)), 825, 0.005);
+    EXPECT_NEAR(money(vds.value(u"totalAmount"_s)), 11825, 0.005);
+}
+
 } // namespace
 } // namespace brovan::test
