@@ -745,5 +745,35 @@ TEST_F(DemoForeignDues, TheVatInvoiceOfAForeignSaleIsInTaka)
     EXPECT_NEAR(money(vds.value(u"totalAmount"_s)), 11825, 0.005);
 }
 
+// The return screen states the sale it takes back with the taka sign, so a dollar sale is
+// looked up in taka at its rate (half of it paid: 6,325 of 12,650), and the return's
+// refund, what goes back in cash and what cancels the rest owed are in taka too, as the
+// day's close counts them.
+TEST_F(DemoForeignDues, TheReturnScreenReadsAForeignSaleAndItsRefundInTaka)
+{
+    payOnAccount(1, 6325);
+    const QJsonObject sale = get("/pos/sale/INV-FX-8801").toObject();
+    EXPECT_NEAR(money(sale.value(u"total"_s)), 12650, 0.005) << "the dollar total is shown with the taka sign";
+    EXPECT_NEAR(money(sale.value(u"paidAmount"_s)), 6325, 0.005);
+    EXPECT_NEAR(money(sale.value(u"dueAmount"_s)), 6325, 0.005);
+    const QJsonArray items = sale.value(u"items"_s).toArray();
+    ASSERT_EQ(items.size(), 1);
+    const QJsonObject line = items.at(0).toObject();
+    EXPECT_NEAR(money(line.value(u"unitPrice"_s)), 11000, 0.005);
+    const QJsonObject back{{u"originalInvoiceNumber"_s, u"INV-FX-8801"_s}, {u"contactId"_s, u"cus-fx-1"_s},
+        {u"paymentMethod"_s, u"cash"_s}, {u"refundMode"_s, u"cash"_s},
+        {u"items"_s, QJsonArray{QJsonObject{{u"productId"_s, line.value(u"productId"_s)}, {u"quantity"_s, 1},
+                         {u"unitPrice"_s, line.value(u"unitPrice"_s)}, {u"vatRate"_s, line.value(u"vatRate"_s)}}}}};
+    const auto r = client.Post("/api/pos/return", QJsonDocument(back).toJson().toStdString(), "application/json");
+    ASSERT_TRUE(r && r->status == 201);
+    const QJsonObject done = QJsonDocument::fromJson(QByteArray::fromStdString(r->body)).object().value(u"data"_s).toObject();
+    EXPECT_NEAR(money(done.value(u"refund"_s)), 12650, 0.005);
+    EXPECT_NEAR(money(done.value(u"cashRefund"_s)), 6325, 0.005);
+    EXPECT_NEAR(money(done.value(u"creditApplied"_s)), 6325, 0.005);
+    EXPECT_NEAR(money(invoice(1).value(u"paidAmount"_s)), 115, 0.005) << "the sale's own figures stay in dollars";
+    const QJsonObject z = get("/sales/pos/z-report?date=" + DemoCompany::today().toString(Qt::ISODate).toStdString()).toObject();
+    EXPECT_NEAR(money(z.value(u"totalRefunded"_s)), money(done.value(u"cashRefund"_s)), 0.005);
+}
+
 } // namespace
 } // namespace brovan::test

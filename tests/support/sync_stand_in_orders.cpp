@@ -365,6 +365,9 @@ std::optional<ScriptedResponse> SyncStandIn::handleOrders(const RecordedRequest&
             if (!inv)
                 return ScriptedResponse::json(404, QJsonObject{{u"error"_s, u"not_found"_s}});
             const QJsonObject& b = inv->body;
+            // The return screen states the sale with the taka sign: a sale in a foreign
+            // currency is looked up in taka at its rate.
+            const double fx = takaRate(b);
             QJsonArray items;
             for (const QJsonValue& v : b.value(u"items"_s).toArray()) {
                 const QJsonObject line = v.toObject();
@@ -372,7 +375,7 @@ std::optional<ScriptedResponse> SyncStandIn::handleOrders(const RecordedRequest&
                 if (!description.isString())
                     description = line.value(u"productName"_s);
                 QJsonObject item{{u"productId"_s, line.value(u"productId"_s)}, {u"description"_s, description},
-                    {u"quantitySold"_s, line.value(u"quantity"_s)}, {u"unitPrice"_s, billedUnit(line)},
+                    {u"quantitySold"_s, line.value(u"quantity"_s)}, {u"unitPrice"_s, billedUnit(line) * fx},
                     {u"vatRate"_s, line.value(u"vatRate"_s).toDouble()}};
                 if (saleLookupGivesReturned)
                     item.insert(u"returnedQuantity"_s, returnedOf(b, line));
@@ -383,11 +386,11 @@ std::optional<ScriptedResponse> SyncStandIn::handleOrders(const RecordedRequest&
                 {u"invoiceNumber"_s, b.value(u"invoiceNumber"_s)}, {u"invoiceDate"_s, b.value(u"invoiceDate"_s)},
                 {u"contactId"_s, b.value(u"contactId"_s).isString() ? b.value(u"contactId"_s) : QJsonValue()},
                 {u"contactName"_s, contact.isEmpty() ? QJsonValue() : contact.value(u"name"_s)},
-                {u"total"_s, b.value(u"totalAmount"_s)},
+                {u"total"_s, fx == 1 ? b.value(u"totalAmount"_s) : QJsonValue(orderMoney(b.value(u"totalAmount"_s).toDouble() * fx))},
                 // What was paid on the sale and not yet given back: no return pays out more.
                 {u"paidAmount"_s, orderMoney(std::max(0.0, b.value(u"paidAmount"_s).toDouble()
-                    - b.value(u"creditedAmount"_s).toDouble() - b.value(u"refundedAmount"_s).toDouble()))},
-                {u"dueAmount"_s, orderMoney(std::max(0.0, b.value(u"totalAmount"_s).toDouble() - b.value(u"paidAmount"_s).toDouble()))},
+                    - b.value(u"creditedAmount"_s).toDouble() - b.value(u"refundedAmount"_s).toDouble()) * fx)},
+                {u"dueAmount"_s, orderMoney(std::max(0.0, b.value(u"totalAmount"_s).toDouble() - b.value(u"paidAmount"_s).toDouble()) * fx)},
                 {u"items"_s, items}}}});
         }
         if (request.method != "POST" || parts.size() != 2)
@@ -487,9 +490,11 @@ std::optional<ScriptedResponse> SyncStandIn::handleOrders(const RecordedRequest&
             inv->body.insert(u"status"_s, settled >= total - 0.005 ? u"paid"_s : u"partial"_s);
         rewriteInvoiceLocked(*inv);
         ++m_createAttempts;
+        // The answer is in taka, as the return screen states it (the sale's rate).
+        const double fx = takaRate(was);
         return remember(body, ScriptedResponse::json(201, QJsonObject{{u"data"_s, QJsonObject{
-            {u"id"_s, QString::fromStdString(returnId)}, {u"refund"_s, refund},
-            {u"cashRefund"_s, cash}, {u"creditApplied"_s, credit},
+            {u"id"_s, QString::fromStdString(returnId)}, {u"refund"_s, orderMoney(refund * fx)},
+            {u"cashRefund"_s, orderMoney(cash * fx)}, {u"creditApplied"_s, orderMoney(credit * fx)},
             {u"lineCount"_s, int(items.size())}}}}));
     }
     return std::nullopt;
