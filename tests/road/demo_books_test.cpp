@@ -775,5 +775,25 @@ TEST_F(DemoForeignDues, TheReturnScreenReadsAForeignSaleAndItsRefundInTaka)
     EXPECT_NEAR(money(z.value(u"totalRefunded"_s)), money(done.value(u"cashRefund"_s)), 0.005);
 }
 
+// The new-sale form's banner of the customer's sales of the day asks for the shop's day
+// and shows each total with the taka sign: a dollar sale made at half past midnight in
+// Dhaka (the evening before in UTC) is one of that day's, at 12,650, and none of the day
+// before.
+TEST_F(DemoForeignDues, TheSameDayListTakesTheShopsDayAndATakaTotal)
+{
+    const QDate today = DemoCompany::today();
+    QJsonObject sale = invoice(2);
+    sale.insert(u"invoiceDate"_s, DemoCompany::at(today, QTime(0, 30)).toUTC().toString(Qt::ISODateWithMs));
+    sync.seedWrite("/accounting/invoices", "usd-sale-2", sale);
+    const auto listed = [&](const QDate& day) {
+        return get("/accounting/invoices/same-day?contactId=cus-fx-2&date=" + day.toString(Qt::ISODate).toStdString()).toArray();
+    };
+    const QJsonArray onTheDay = listed(today);
+    ASSERT_EQ(onTheDay.size(), 1) << "the sale is looked for on the UTC day";
+    EXPECT_EQ(onTheDay.at(0).toObject().value(u"invoiceNumber"_s).toString(), u"INV-FX-8802"_s);
+    EXPECT_NEAR(money(onTheDay.at(0).toObject().value(u"total"_s)), 12650, 0.005) << "the dollar total is shown with the taka sign";
+    EXPECT_TRUE(listed(today.addDays(-1)).isEmpty());
+}
+
 } // namespace
 } // namespace brovan::test
