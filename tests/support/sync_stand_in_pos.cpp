@@ -246,7 +246,7 @@ std::optional<ScriptedResponse> SyncStandIn::handlePos(const RecordedRequest& re
             if (const auto c = m_records.find(b.value(u"contactId"_s).toString().toStdString()); c != m_records.end())
                 customer = c->second.body.value(u"name"_s);
             rows.append(QJsonObject{{u"invoiceNumber"_s, b.value(u"invoiceNumber"_s)},
-                {u"totalAmount"_s, posRound2(b.value(u"totalAmount"_s).toDouble() * fx)},
+                {u"totalAmount"_s, fx == 1 ? b.value(u"totalAmount"_s) : QJsonValue(posRound2(b.value(u"totalAmount"_s).toDouble() * fx))},
                 {u"paidAmount"_s, posRound2(received - b.value(u"refundedAmount"_s).toDouble() * fx)},
                 {u"returnedAmount"_s, posRound2(b.value(u"returnedAmount"_s).toDouble() * fx)},
                 {u"customerName"_s, customer}, {u"status"_s, b.value(u"status"_s)},
