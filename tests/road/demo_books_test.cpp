@@ -630,13 +630,16 @@ TEST_F(DemoForeignDues, TheSalesRegisterListsAForeignSaleInTakaAsTheBooks)
 
 // A return of a dollar sale is booked in taka at the sale's rate, as the sale was: the
 // whole sale taken back against what is still owed clears the customer's 12,650 on the
-// receivable, and takes its 11,000 of sales and 1,650 of VAT back off.
+// receivable, and takes its 11,000 of sales and 1,650 of VAT back off. The return goes
+// as the screens send it: with the unit price the sale's look-up gave, in taka.
 TEST_F(DemoForeignDues, AReturnOfAForeignSaleTakesItsTakaOffTheBooks)
 {
+    const QJsonObject sold = get("/pos/sale/INV-FX-8801").toObject().value(u"items"_s).toArray().at(0).toObject();
+    ASSERT_NEAR(money(sold.value(u"unitPrice"_s)), 11000, 0.005);
     const QJsonObject back{{u"originalInvoiceNumber"_s, u"INV-FX-8801"_s}, {u"contactId"_s, u"cus-fx-1"_s},
         {u"paymentMethod"_s, u"cash"_s}, {u"refundMode"_s, u"credit"_s},
-        {u"items"_s, QJsonArray{QJsonObject{{u"productId"_s, u"prd-4"_s}, {u"quantity"_s, 1}, {u"unitPrice"_s, 100},
-                         {u"vatRate"_s, 15}}}}};
+        {u"items"_s, QJsonArray{QJsonObject{{u"productId"_s, sold.value(u"productId"_s)}, {u"quantity"_s, 1},
+                         {u"unitPrice"_s, sold.value(u"unitPrice"_s)}, {u"vatRate"_s, sold.value(u"vatRate"_s)}}}}};
     const auto r = client.Post("/api/pos/return", QJsonDocument(back).toJson().toStdString(), "application/json");
     ASSERT_TRUE(r && r->status == 201);
     std::map<QString, double> moved; // by account, over the sale and its return

@@ -460,6 +460,20 @@ std::optional<ScriptedResponse> SyncStandIn::handleOrders(const RecordedRequest&
         stored.remove(u"currency"_s);
         stored.remove(u"exchangeRate"_s);
         carryCurrency(stored, was);
+        // The screens post back the look-up's unit price, which is in taka; each line keeps
+        // the sale line's own billed price instead, so a foreign sale's return is not
+        // converted twice on its way to the books.
+        QJsonArray storedItems;
+        for (const QJsonValue& v : items) {
+            QJsonObject line = v.toObject();
+            for (const QJsonValue& s : was.value(u"items"_s).toArray())
+                if (lineKey(s.toObject()) == lineKey(line)) {
+                    line.insert(u"unitPrice"_s, billedUnit(s.toObject()));
+                    break;
+                }
+            storedItems.append(line);
+        }
+        stored.insert(u"items"_s, storedItems);
         stored.insert(u"returnedAt"_s, standInNowUtc().toString(Qt::ISODateWithMs));
         m_records[returnId] = Record{returnId, standInReturns, stored};
         bookLines(items, +1, u"quantity"_s,
