@@ -628,5 +628,175 @@ TEST_F(DemoForeignDues, TheSalesRegisterListsAForeignSaleInTakaAsTheBooks)
     EXPECT_NEAR(listed, booked, 0.005) << "the register lists the dollar total as taka";
 }
 
+// A return of a dollar sale is booked in taka at the sale's rate, as the sale was: the
+// whole sale taken back against what is still owed clears the customer's 12,650 on the
+// receivable, and takes its 11,000 of sales and 1,650 of VAT back off. The return goes
+// as the screens send it: with the unit price the sale's look-up gave, in taka.
+TEST_F(DemoForeignDues, AReturnOfAForeignSaleTakesItsTakaOffTheBooks)
+{
+    const QJsonObject sold = get("/pos/sale/INV-FX-8801").toObject().value(u"items"_s).toArray().at(0).toObject();
+    ASSERT_NEAR(money(sold.value(u"unitPrice"_s)), 11000, 0.005);
+    const QJsonObject back{{u"originalInvoiceNumber"_s, u"INV-FX-8801"_s}, {u"contactId"_s, u"cus-fx-1"_s},
+        {u"paymentMethod"_s, u"cash"_s}, {u"refundMode"_s, u"credit"_s},
+        {u"items"_s, QJsonArray{QJsonObject{{u"productId"_s, sold.value(u"productId"_s)}, {u"quantity"_s, 1},
+                         {u"unitPrice"_s, sold.value(u"unitPrice"_s)}, {u"vatRate"_s, sold.value(u"vatRate"_s)}}}}};
+    const auto r = client.Post("/api/pos/return", QJsonDocument(back).toJson().toStdString(), "application/json");
+    ASSERT_TRUE(r && r->status == 201);
+    std::map<QString, double> moved; // by account, over the sale and its return
+    double owed = 0;
+    QString salesCode, vatCode;
+    for (const auto& e : sync.journal()) {
+        if (e.number == u"INV-FX-8801"_s && e.kind == u"sale"_s) {
+            salesCode = e.lines.at(1).code;
+            vatCode = e.lines.at(2).code;
+        }
+        if (e.number != u"INV-FX-8801"_s && e.description != u"Return of INV-FX-8801"_s)
+            continue;
+        for (const auto& l : e.lines) {
+            moved[l.code] += l.debit - l.credit;
+            if (l.party)
+                owed += l.debit - l.credit;
+        }
+    }
+    ASSERT_FALSE(vatCode.isEmpty());
+    EXPECT_NEAR(owed, 0, 0.005) << "the return took its dollars off the taka owed";
+    EXPECT_NEAR(moved[salesCode], 0, 0.005);
+    EXPECT_NEAR(moved[vatCode], 0, 0.005);
+    EXPECT_NEAR(money(agingRow(1).value(u"total"_s)), 0, 0.005);
+}
+
+// The day's close is in taka, as the dashboard's figures of the same day: a dollar sale
+// made today and paid in taka counts at its rate in the day's sales, VAT, money received
+// and its method, and what a return of it gives back in cash comes off at that rate too.
+TEST_F(DemoForeignDues, TheDayCloseCountsAForeignSaleOfTheDayInTaka)
+{
+    const QString today = DemoCompany::today().toString(Qt::ISODate);
+    const auto z = [&] { return get("/sales/pos/z-report?date=" + today.toStdString()).toObject(); };
+    const auto todaySales = [&] {
+        return money(get("/accounting/reports/dashboard-full").toObject().value(u"today"_s).toObject().value(u"sales"_s));
+    };
+    const QJsonObject before = z();
+    const double dashBefore = todaySales();
+    QJsonObject sale = invoice(1);
+    sale.insert(u"invoiceDate"_s, today);
+    sync.seedWrite("/accounting/invoices", "usd-sale-1", sale);
+    payOnAccount(1, 12650);
+    ASSERT_EQ(invoice(1).value(u"status"_s).toString(), u"paid"_s);
+    const QJsonObject after = z();
+    const auto moved = [&](const QJsonObject& a, const QJsonObject& b, const QString& key) {
+        return money(a.value(key)) - money(b.value(key));
+    };
+    EXPECT_NEAR(todaySales() - dashBefore, 12650, 0.005);
+    EXPECT_NEAR(moved(after, before, u"totalSales"_s), 12650, 0.005) << "the day close adds the dollar total as taka";
+    EXPECT_NEAR(moved(after, before, u"totalVat"_s), 1650, 0.005);
+    EXPECT_NEAR(moved(after, before, u"totalPaid"_s), 12650, 0.005);
+    double methods = 0;
+    const QJsonObject breakdown = after.value(u"paymentBreakdown"_s).toObject();
+    for (auto it = breakdown.begin(); it != breakdown.end(); ++it)
+        methods += money(it.value());
+    EXPECT_NEAR(methods, money(after.value(u"totalPaid"_s)), 0.005) << QJsonDocument(breakdown).toJson().toStdString();
+    double row = -1;
+    for (const QJsonValue& v : after.value(u"rows"_s).toArray())
+        if (v.toObject().value(u"invoiceNumber"_s).toString() == u"INV-FX-8801"_s)
+            row = money(v.toObject().value(u"totalAmount"_s));
+    EXPECT_NEAR(row, 12650, 0.005);
+
+    const QJsonObject back{{u"originalInvoiceNumber"_s, u"INV-FX-8801"_s}, {u"paymentMethod"_s, u"cash"_s},
+        {u"refundMode"_s, u"cash"_s},
+        {u"items"_s, QJsonArray{QJsonObject{{u"productId"_s, u"prd-4"_s}, {u"quantity"_s, 1}, {u"unitPrice"_s, 100},
+                         {u"vatRate"_s, 15}}}}};
+    const auto r = client.Post("/api/pos/return", QJsonDocument(back).toJson().toStdString(), "application/json");
+    ASSERT_TRUE(r && r->status == 201);
+    const QJsonObject returned = z();
+    EXPECT_NEAR(moved(returned, after, u"totalRefunded"_s), 12650, 0.005);
+    EXPECT_NEAR(moved(returned, before, u"totalSales"_s), 0, 0.005);
+    EXPECT_NEAR(moved(returned, before, u"totalPaid"_s), 0, 0.005);
+    EXPECT_NEAR(todaySales() - dashBefore, 0, 0.005);
+}
+
+// The dashboard's latest invoices show their totals in taka, as its other figures: a
+// dollar sale of USD 115 at 110 is listed at 12,650.
+TEST_F(DemoForeignDues, TheDashboardsLatestInvoicesShowAForeignSaleInTaka)
+{
+    double listed = -1;
+    for (const QJsonValue& v : get("/accounting/reports/dashboard-full").toObject().value(u"recentInvoices"_s).toArray())
+        if (v.toObject().value(u"invoiceNumber"_s).toString() == u"INV-FX-8803"_s)
+            listed = money(v.toObject().value(u"totalAmount"_s));
+    EXPECT_NEAR(listed, 12650, 0.005) << "the dollar total is shown with the taka sign";
+}
+
+// The VAT invoice of a dollar sale is in taka, as the VAT return and the books take the
+// same sale: its line at 11,000 and 12,650, its VAT 1,650 and its total 12,650; with
+// withholding at source half the VAT comes off the total in taka.
+TEST_F(DemoForeignDues, TheVatInvoiceOfAForeignSaleIsInTaka)
+{
+    const QJsonObject form = get("/accounting/reports/mushak-6-3/usd-sale-1").toObject();
+    EXPECT_NEAR(money(form.value(u"subtotal"_s)), 11000, 0.005);
+    EXPECT_NEAR(money(form.value(u"vatAmount"_s)), 1650, 0.005) << "the VAT invoice states dollars as taka";
+    EXPECT_NEAR(money(form.value(u"totalAmount"_s)), 12650, 0.005);
+    const QJsonArray items = form.value(u"items"_s).toArray();
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_NEAR(money(items.at(0).toObject().value(u"unitPrice"_s)), 11000, 0.005);
+    EXPECT_NEAR(money(items.at(0).toObject().value(u"lineTotal"_s)), 12650, 0.005);
+    const std::string day = DemoCompany::today().addDays(-10).toString(Qt::ISODate).toStdString();
+    const QJsonObject vatReturn = get("/accounting/reports/vat-return?fromDate=" + day + "&toDate=" + day).toObject();
+    for (const QJsonValue& v : vatReturn.value(u"salesRows"_s).toArray())
+        if (v.toObject().value(u"invoiceNumber"_s).toString() == u"INV-FX-8801"_s)
+            EXPECT_NEAR(money(v.toObject().value(u"outputVat"_s)), money(form.value(u"vatAmount"_s)), 0.005);
+    const QJsonObject vds = get("/accounting/reports/mushak-6-3/usd-sale-1/vds").toObject();
+    EXPECT_NEAR(money(vds.value(u"vdsAmount"_s)), 825, 0.005);
+    EXPECT_NEAR(money(vds.value(u"totalAmount"_s)), 11825, 0.005);
+}
+
+// The return screen states the sale it takes back with the taka sign, so a dollar sale is
+// looked up in taka at its rate (half of it paid: 6,325 of 12,650), and the return's
+// refund, what goes back in cash and what cancels the rest owed are in taka too, as the
+// day's close counts them.
+TEST_F(DemoForeignDues, TheReturnScreenReadsAForeignSaleAndItsRefundInTaka)
+{
+    payOnAccount(1, 6325);
+    const QJsonObject sale = get("/pos/sale/INV-FX-8801").toObject();
+    EXPECT_NEAR(money(sale.value(u"total"_s)), 12650, 0.005) << "the dollar total is shown with the taka sign";
+    EXPECT_NEAR(money(sale.value(u"paidAmount"_s)), 6325, 0.005);
+    EXPECT_NEAR(money(sale.value(u"dueAmount"_s)), 6325, 0.005);
+    const QJsonArray items = sale.value(u"items"_s).toArray();
+    ASSERT_EQ(items.size(), 1);
+    const QJsonObject line = items.at(0).toObject();
+    EXPECT_NEAR(money(line.value(u"unitPrice"_s)), 11000, 0.005);
+    const QJsonObject back{{u"originalInvoiceNumber"_s, u"INV-FX-8801"_s}, {u"contactId"_s, u"cus-fx-1"_s},
+        {u"paymentMethod"_s, u"cash"_s}, {u"refundMode"_s, u"cash"_s},
+        {u"items"_s, QJsonArray{QJsonObject{{u"productId"_s, line.value(u"productId"_s)}, {u"quantity"_s, 1},
+                         {u"unitPrice"_s, line.value(u"unitPrice"_s)}, {u"vatRate"_s, line.value(u"vatRate"_s)}}}}};
+    const auto r = client.Post("/api/pos/return", QJsonDocument(back).toJson().toStdString(), "application/json");
+    ASSERT_TRUE(r && r->status == 201);
+    const QJsonObject done = QJsonDocument::fromJson(QByteArray::fromStdString(r->body)).object().value(u"data"_s).toObject();
+    EXPECT_NEAR(money(done.value(u"refund"_s)), 12650, 0.005);
+    EXPECT_NEAR(money(done.value(u"cashRefund"_s)), 6325, 0.005);
+    EXPECT_NEAR(money(done.value(u"creditApplied"_s)), 6325, 0.005);
+    EXPECT_NEAR(money(invoice(1).value(u"paidAmount"_s)), 115, 0.005) << "the sale's own figures stay in dollars";
+    const QJsonObject z = get("/sales/pos/z-report?date=" + DemoCompany::today().toString(Qt::ISODate).toStdString()).toObject();
+    EXPECT_NEAR(money(z.value(u"totalRefunded"_s)), money(done.value(u"cashRefund"_s)), 0.005);
+}
+
+// The new-sale form's banner of the customer's sales of the day asks for the shop's day
+// and shows each total with the taka sign: a dollar sale made at half past midnight in
+// Dhaka (the evening before in UTC) is one of that day's, at 12,650, and none of the day
+// before.
+TEST_F(DemoForeignDues, TheSameDayListTakesTheShopsDayAndATakaTotal)
+{
+    const QDate today = DemoCompany::today();
+    QJsonObject sale = invoice(2);
+    sale.insert(u"invoiceDate"_s, DemoCompany::at(today, QTime(0, 30)).toUTC().toString(Qt::ISODateWithMs));
+    sync.seedWrite("/accounting/invoices", "usd-sale-2", sale);
+    const auto listed = [&](const QDate& day) {
+        return get("/accounting/invoices/same-day?contactId=cus-fx-2&date=" + day.toString(Qt::ISODate).toStdString()).toArray();
+    };
+    const QJsonArray onTheDay = listed(today);
+    ASSERT_EQ(onTheDay.size(), 1) << "the sale is looked for on the UTC day";
+    EXPECT_EQ(onTheDay.at(0).toObject().value(u"invoiceNumber"_s).toString(), u"INV-FX-8802"_s);
+    EXPECT_NEAR(money(onTheDay.at(0).toObject().value(u"total"_s)), 12650, 0.005) << "the dollar total is shown with the taka sign";
+    EXPECT_TRUE(listed(today.addDays(-1)).isEmpty());
+}
+
 } // namespace
 } // namespace brovan::test

@@ -15,4 +15,13 @@ inline double takaRate(const QJsonObject& doc)
     return rate > 0 ? rate : 1;
 }
 
+// A document made against another (a payment of an invoice, a return of a sale) is in the
+// other's currency and at its rate, so the books take both at one rate.
+inline void carryCurrency(QJsonObject& to, const QJsonObject& from)
+{
+    for (const QString& key : {QStringLiteral("currency"), QStringLiteral("exchangeRate")})
+        if (from.contains(key))
+            to.insert(key, from.value(key));
+}
+
 } // namespace brovan::test

@@ -290,9 +290,7 @@ std::optional<ScriptedResponse> SyncStandIn::handleBankImport(const RecordedRequ
             {u"contactId"_s, invoice.value(u"contactId"_s)}, {u"paymentNumber"_s, number}, {u"amount"_s, own},
             {u"paymentMethod"_s, u"bank_transfer"_s}, {u"paymentDate"_s, txn.value(u"transactionDate"_s)},
             {u"bankTransactionId"_s, txn.value(u"id"_s)}, {u"status"_s, u"posted"_s}};
-        for (const QString& key : {u"currency"_s, u"exchangeRate"_s})
-            if (invoice.contains(key))
-                payment.insert(key, invoice.value(key));
+        carryCurrency(payment, invoice);
         store("/accounting/payments", "payments", payment);
         const double paid = bankMoney(invoice.value(u"paidAmount"_s).toDouble() + own);
         invoice.insert(u"paidAmount"_s, paid);

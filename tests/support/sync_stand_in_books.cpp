@@ -416,8 +416,12 @@ std::vector<SyncStandIn::BookEntry> SyncStandIn::bookEntries(const BookChart& ch
                 const QJsonObject l = v.toObject();
                 vat += numberOf(l.value(u"quantity"_s)) * numberOf(l.value(u"unitPrice"_s)) * numberOf(l.value(u"vatRate"_s)) / 100;
             }
-            const double refund = numberOf(d.value(u"refund"_s));
-            const double credit = numberOf(d.value(u"creditApplied"_s));
+            // In taka at the sale's rate, as the sale it takes back was booked (its cost is in
+            // taka already).
+            const double fx = takaRate(d);
+            vat *= fx;
+            const double refund = numberOf(d.value(u"refund"_s)) * fx;
+            const double credit = numberOf(d.value(u"creditApplied"_s)) * fx;
             const double cost = costOf(id, items);
             head(e, d.value(u"returnedAt"_s), d.value(u"returnNumber"_s).toString(QString::fromStdString(id)),
                 d.value(u"contactId"_s), u"sales_return"_s, u"Return of "_s + d.value(u"originalInvoiceNumber"_s).toString());
@@ -782,7 +786,6 @@ std::optional<ScriptedResponse> SyncStandIn::bookReport(
             return u"cost_of_goods_sold"_s;
         return a.type;
     };
-    const auto vatOf = [](const QJsonObject& b) { return bookRound(statedVat(b)); };
     // The VAT forms are in taka, as the books take an invoice in a foreign currency: at its rate.
     const auto takaOf = [](const QJsonObject& b, const QString& key) { return numberOf(b.value(key)) * takaRate(b); };
     const auto takaVatOf = [](const QJsonObject& b) { return bookRound(statedVat(b) * takaRate(b)); };
@@ -1003,6 +1006,9 @@ std::optional<ScriptedResponse> SyncStandIn::bookReport(
         if (inv == m_records.end() || inv->second.collection != "/accounting/invoices")
             return ScriptedResponse::json(404, QJsonObject{{u"message"_s, u"invoice not found"_s}});
         const QJsonObject& b = inv->second.body;
+        // The VAT invoice is in taka, as the VAT return and the books take the same sale: a
+        // sale in a foreign currency at its rate.
+        const double fx = takaRate(b);
         QJsonArray items;
         int n = 0;
         for (const QJsonValue& v : b.value(u"items"_s).toArray()) {
@@ -1010,13 +1016,14 @@ std::optional<ScriptedResponse> SyncStandIn::bookReport(
             const double qty = numberOf(l.value(u"quantity"_s)), price = numberOf(l.value(u"unitPrice"_s));
             const double pct = numberOf(l.value(u"discountPct"_s)), rate = numberOf(l.value(u"vatRate"_s));
             // In the four-decimal steps the invoice's own total was worked out in.
-            const double lineTotal = Rounding::halfUp(splitVatLine({qty, price, pct, rate}).total, 2);
+            const double lineTotal = Rounding::halfUp(splitVatLine({qty, price, pct, rate}).total * fx, 2);
             items.append(QJsonObject{{u"lineNumber"_s, ++n}, {u"description"_s, l.value(u"description"_s)},
-                {u"descriptionBn"_s, l.value(u"productName"_s).toString()}, {u"quantity"_s, qty}, {u"unitPrice"_s, price},
-                {u"discountPct"_s, pct}, {u"vatRate"_s, rate}, {u"lineTotal"_s, lineTotal}});
+                {u"descriptionBn"_s, l.value(u"productName"_s).toString()}, {u"quantity"_s, qty},
+                {u"unitPrice"_s, Rounding::halfUp(price * fx, 4)}, {u"discountPct"_s, pct}, {u"vatRate"_s, rate},
+                {u"lineTotal"_s, lineTotal}});
         }
-        const double vat = vatOf(b);
-        const double total = bookRound(numberOf(b.value(u"totalAmount"_s)));
+        const double vat = takaVatOf(b);
+        const double total = bookRound(takaOf(b, u"totalAmount"_s));
         // Withholding at source takes half the VAT off what the buyer pays.
         const double withheld = vds ? bookRound(vat / 2) : 0;
         const QJsonObject settings = m_settings;
@@ -1038,8 +1045,8 @@ std::optional<ScriptedResponse> SyncStandIn::bookReport(
             {u"buyerNameBn"_s, partyName(party, true)}, {u"buyerName"_s, partyName(party, false)},
             {u"buyerBin"_s, partyBin(party)}, {u"buyerAddress"_s, buyerAddress},
             {u"invoiceNumber"_s, b.value(u"invoiceNumber"_s)}, {u"invoiceDate"_s, companyTime(b.value(u"invoiceDate"_s))},
-            {u"items"_s, items}, {u"subtotal"_s, bookRound(numberOf(b.value(u"subtotal"_s)))},
-            {u"discountAmount"_s, bookRound(numberOf(b.value(u"discountAmount"_s)))}, {u"vatAmount"_s, vat},
+            {u"items"_s, items}, {u"subtotal"_s, bookRound(takaOf(b, u"subtotal"_s))},
+            {u"discountAmount"_s, bookRound(takaOf(b, u"discountAmount"_s))}, {u"vatAmount"_s, vat},
             {u"vdsAmount"_s, withheld}, {u"totalAmount"_s, bookRound(total - withheld)}};
     } else if (name == "dashboard-full" || name == "dashboard-summary") {
         // The first screen's figures, read from the same books as the reports.
@@ -1116,9 +1123,10 @@ std::optional<ScriptedResponse> SyncStandIn::bookReport(
                 ++overdue;
                 overdueAmount += owed * takaRate(*b); // in taka, as the dashboard's other sums
             }
+            // Listed in taka too: the screen shows these totals with the taka sign.
             if (recent.size() < 5)
                 recent.append(QJsonObject{{u"id"_s, QString::fromStdString(id)}, {u"invoiceNumber"_s, b->value(u"invoiceNumber"_s)},
-                    {u"totalAmount"_s, bookRound(total)}, {u"status"_s, b->value(u"status"_s)},
+                    {u"totalAmount"_s, bookRound(total * takaRate(*b))}, {u"status"_s, b->value(u"status"_s)},
                     {u"contact"_s, QJsonObject{{u"name"_s, partyName(b->value(u"contactId"_s).toString().toStdString(), true)}}}});
         }
         d = {{u"arBalance"_s, sumOf([](const BookAccount& a) { return a.subtype == u"receivable"_s; })},

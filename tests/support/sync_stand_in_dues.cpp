@@ -120,10 +120,7 @@ void SyncStandIn::addInvoicePaymentLocked(const std::string& invoiceId, double a
         // A purchase's payment is paid out to the supplier.
         if (inv->second.body.value(u"invoiceType"_s).toString() == u"purchase"_s)
             pay.insert(u"paymentType"_s, u"payment"_s);
-        // Paid in the document's currency, at its rate.
-        for (const QString& key : {u"currency"_s, u"exchangeRate"_s})
-            if (inv->second.body.contains(key))
-                pay.insert(key, inv->second.body.value(key));
+        carryCurrency(pay, inv->second.body);
         const QJsonValue contact = inv->second.body.value(u"contactId"_s);
         if (contact.isString() && !contact.toString().isEmpty())
             pay.insert(u"contactId"_s, contact);

@@ -5,6 +5,8 @@
 // repeated with its client request id gets the first answer again.
 #include "core/domain/vat_lines.h"
 #include "core/utils/rounding.h"
+#include "support/stand_in_clock.h"
+#include "support/stand_in_taka_rate.h"
 #include "support/sync_stand_in.h"
 
 #include <QJsonArray>
@@ -133,14 +135,24 @@ std::optional<ScriptedResponse> SyncStandIn::handleInvoices(const RecordedReques
     }
     if (request.method == "GET" && path == "/accounting/invoices/same-day") {
         const QString contact = request.param("contactId");
-        const QString day = request.param("date");
+        const QString date = request.param("date");
+        // The shop's day, as the form asks for it: a sale's time is read in the company's
+        // zone, not by the day its UTC text starts with.
+        const QDate day = QDate::fromString(date, Qt::ISODate);
+        const QTimeZone zone = companyZone(m_settings);
         QJsonArray list;
-        for (const auto& [id, rec] : m_records)
-            if (rec.collection == "/accounting/invoices" && !contact.isEmpty()
-                && rec.body.value(u"contactId"_s).toString() == contact
-                && rec.body.value(u"invoiceDate"_s).toString().startsWith(day))
-                list.append(QJsonObject{{u"id"_s, QString::fromStdString(id)}, {u"invoiceNumber"_s, rec.body.value(u"invoiceNumber"_s)},
-                    {u"total"_s, rec.body.value(u"totalAmount"_s)}});
+        for (const auto& [id, rec] : m_records) {
+            const QString at = rec.body.value(u"invoiceDate"_s).toString();
+            if (rec.collection != "/accounting/invoices" || contact.isEmpty()
+                || rec.body.value(u"contactId"_s).toString() != contact
+                || !(day.isValid() ? companyDayOf(at, zone) == day : at.startsWith(date)))
+                continue;
+            // The form shows the total with the taka sign: a sale in a foreign currency in
+            // taka at its rate.
+            const double fx = takaRate(rec.body);
+            list.append(QJsonObject{{u"id"_s, QString::fromStdString(id)}, {u"invoiceNumber"_s, rec.body.value(u"invoiceNumber"_s)},
+                {u"total"_s, fx == 1 ? rec.body.value(u"totalAmount"_s) : QJsonValue(money2(rec.body.value(u"totalAmount"_s).toDouble() * fx))}});
+        }
         return ok(list);
     }
     if (seg.size() == 4 && seg[0] == "accounting" && seg[1] == "contacts" && seg[3] == "summary" && request.method == "GET") {

@@ -6,6 +6,7 @@
 // change log like any other write.
 #include "core/utils/rounding.h"
 #include "support/stand_in_clock.h"
+#include "support/stand_in_taka_rate.h"
 #include "support/sync_stand_in.h"
 
 #include <QDateTime>
@@ -364,6 +365,9 @@ std::optional<ScriptedResponse> SyncStandIn::handleOrders(const RecordedRequest&
             if (!inv)
                 return ScriptedResponse::json(404, QJsonObject{{u"error"_s, u"not_found"_s}});
             const QJsonObject& b = inv->body;
+            // The return screen states the sale with the taka sign: a sale in a foreign
+            // currency is looked up in taka at its rate.
+            const double fx = takaRate(b);
             QJsonArray items;
             for (const QJsonValue& v : b.value(u"items"_s).toArray()) {
                 const QJsonObject line = v.toObject();
@@ -371,7 +375,7 @@ std::optional<ScriptedResponse> SyncStandIn::handleOrders(const RecordedRequest&
                 if (!description.isString())
                     description = line.value(u"productName"_s);
                 QJsonObject item{{u"productId"_s, line.value(u"productId"_s)}, {u"description"_s, description},
-                    {u"quantitySold"_s, line.value(u"quantity"_s)}, {u"unitPrice"_s, billedUnit(line)},
+                    {u"quantitySold"_s, line.value(u"quantity"_s)}, {u"unitPrice"_s, billedUnit(line) * fx},
                     {u"vatRate"_s, line.value(u"vatRate"_s).toDouble()}};
                 if (saleLookupGivesReturned)
                     item.insert(u"returnedQuantity"_s, returnedOf(b, line));
@@ -382,11 +386,11 @@ std::optional<ScriptedResponse> SyncStandIn::handleOrders(const RecordedRequest&
                 {u"invoiceNumber"_s, b.value(u"invoiceNumber"_s)}, {u"invoiceDate"_s, b.value(u"invoiceDate"_s)},
                 {u"contactId"_s, b.value(u"contactId"_s).isString() ? b.value(u"contactId"_s) : QJsonValue()},
                 {u"contactName"_s, contact.isEmpty() ? QJsonValue() : contact.value(u"name"_s)},
-                {u"total"_s, b.value(u"totalAmount"_s)},
+                {u"total"_s, fx == 1 ? b.value(u"totalAmount"_s) : QJsonValue(orderMoney(b.value(u"totalAmount"_s).toDouble() * fx))},
                 // What was paid on the sale and not yet given back: no return pays out more.
                 {u"paidAmount"_s, orderMoney(std::max(0.0, b.value(u"paidAmount"_s).toDouble()
-                    - b.value(u"creditedAmount"_s).toDouble() - b.value(u"refundedAmount"_s).toDouble()))},
-                {u"dueAmount"_s, orderMoney(std::max(0.0, b.value(u"totalAmount"_s).toDouble() - b.value(u"paidAmount"_s).toDouble()))},
+                    - b.value(u"creditedAmount"_s).toDouble() - b.value(u"refundedAmount"_s).toDouble()) * fx)},
+                {u"dueAmount"_s, orderMoney(std::max(0.0, b.value(u"totalAmount"_s).toDouble() - b.value(u"paidAmount"_s).toDouble()) * fx)},
                 {u"items"_s, items}}}});
         }
         if (request.method != "POST" || parts.size() != 2)
@@ -451,6 +455,25 @@ std::optional<ScriptedResponse> SyncStandIn::handleOrders(const RecordedRequest&
         stored.insert(u"refund"_s, refund);
         stored.insert(u"cashRefund"_s, cash);
         stored.insert(u"creditApplied"_s, credit);
+        // Its figures are the sale's, in the sale's currency: the books and the day's close
+        // take them in taka at the sale's rate.
+        stored.remove(u"currency"_s);
+        stored.remove(u"exchangeRate"_s);
+        carryCurrency(stored, was);
+        // The screens post back the look-up's unit price, which is in taka; each line keeps
+        // the sale line's own billed price instead, so a foreign sale's return is not
+        // converted twice on its way to the books.
+        QJsonArray storedItems;
+        for (const QJsonValue& v : items) {
+            QJsonObject line = v.toObject();
+            for (const QJsonValue& s : was.value(u"items"_s).toArray())
+                if (lineKey(s.toObject()) == lineKey(line)) {
+                    line.insert(u"unitPrice"_s, billedUnit(s.toObject()));
+                    break;
+                }
+            storedItems.append(line);
+        }
+        stored.insert(u"items"_s, storedItems);
         stored.insert(u"returnedAt"_s, standInNowUtc().toString(Qt::ISODateWithMs));
         m_records[returnId] = Record{returnId, standInReturns, stored};
         bookLines(items, +1, u"quantity"_s,
@@ -481,9 +504,11 @@ std::optional<ScriptedResponse> SyncStandIn::handleOrders(const RecordedRequest&
             inv->body.insert(u"status"_s, settled >= total - 0.005 ? u"paid"_s : u"partial"_s);
         rewriteInvoiceLocked(*inv);
         ++m_createAttempts;
+        // The answer is in taka, as the return screen states it (the sale's rate).
+        const double fx = takaRate(was);
         return remember(body, ScriptedResponse::json(201, QJsonObject{{u"data"_s, QJsonObject{
-            {u"id"_s, QString::fromStdString(returnId)}, {u"refund"_s, refund},
-            {u"cashRefund"_s, cash}, {u"creditApplied"_s, credit},
+            {u"id"_s, QString::fromStdString(returnId)}, {u"refund"_s, orderMoney(refund * fx)},
+            {u"cashRefund"_s, orderMoney(cash * fx)}, {u"creditApplied"_s, orderMoney(credit * fx)},
             {u"lineCount"_s, int(items.size())}}}}));
     }
     return std::nullopt;

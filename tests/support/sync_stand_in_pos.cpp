@@ -6,6 +6,7 @@
 // records nothing (also after a fault dropped the first answer once it was committed).
 #include "core/utils/rounding.h"
 #include "support/stand_in_clock.h"
+#include "support/stand_in_taka_rate.h"
 #include "support/sync_stand_in.h"
 
 #include <QDateTime>
@@ -228,23 +229,26 @@ std::optional<ScriptedResponse> SyncStandIn::handlePos(const RecordedRequest& re
             const auto back = returnedOnTheDay.find(b.value(u"invoiceNumber"_s).toString());
             count += status != u"returned"_s || back == returnedOnTheDay.end()
                 || back->second < b.value(u"totalAmount"_s).toDouble() - 0.005;
-            sales += b.value(u"totalAmount"_s).toDouble();
-            const double received = b.value(u"paidAmount"_s).toDouble() - b.value(u"creditedAmount"_s).toDouble();
+            // The day's figures are in taka: a sale in a foreign currency, and what was paid
+            // on it (in its currency too), count at its rate.
+            const double fx = takaRate(b);
+            sales += b.value(u"totalAmount"_s).toDouble() * fx;
+            const double received = (b.value(u"paidAmount"_s).toDouble() - b.value(u"creditedAmount"_s).toDouble()) * fx;
             paidSum += received;
             // The sale's VAT as it was stored, under either name the routes write it.
-            vatSum += (b.contains(u"taxAmount"_s) ? b.value(u"taxAmount"_s) : b.value(u"vatAmount"_s)).toDouble();
-            discountSum += b.value(u"discountAmount"_s).toDouble();
+            vatSum += (b.contains(u"taxAmount"_s) ? b.value(u"taxAmount"_s) : b.value(u"vatAmount"_s)).toDouble() * fx;
+            discountSum += b.value(u"discountAmount"_s).toDouble() * fx;
             const QJsonObject methods = b.contains(u"payments"_s) ? b.value(u"payments"_s).toObject()
                                                                   : paymentsOf[QString::fromStdString(id)];
             for (auto it = methods.begin(); it != methods.end(); ++it)
-                breakdown.insert(it.key(), posRound2(breakdown.value(it.key()).toDouble() + it.value().toDouble()));
+                breakdown.insert(it.key(), posRound2(breakdown.value(it.key()).toDouble() + it.value().toDouble() * fx));
             QJsonValue customer;
             if (const auto c = m_records.find(b.value(u"contactId"_s).toString().toStdString()); c != m_records.end())
                 customer = c->second.body.value(u"name"_s);
             rows.append(QJsonObject{{u"invoiceNumber"_s, b.value(u"invoiceNumber"_s)},
-                {u"totalAmount"_s, b.value(u"totalAmount"_s)},
-                {u"paidAmount"_s, posRound2(received - b.value(u"refundedAmount"_s).toDouble())},
-                {u"returnedAmount"_s, posRound2(b.value(u"returnedAmount"_s).toDouble())},
+                {u"totalAmount"_s, fx == 1 ? b.value(u"totalAmount"_s) : QJsonValue(posRound2(b.value(u"totalAmount"_s).toDouble() * fx))},
+                {u"paidAmount"_s, posRound2(received - b.value(u"refundedAmount"_s).toDouble() * fx)},
+                {u"returnedAmount"_s, posRound2(b.value(u"returnedAmount"_s).toDouble() * fx)},
                 {u"customerName"_s, customer}, {u"status"_s, b.value(u"status"_s)},
                 {u"createdAt"_s, b.value(u"invoiceDate"_s)}});
         }
@@ -252,8 +256,10 @@ std::optional<ScriptedResponse> SyncStandIn::handlePos(const RecordedRequest& re
         for (const auto& [id, rec] : m_records) {
             if (rec.collection != "/pos/return" || !onTheDay(rec.body.value(u"returnedAt"_s).toString()))
                 continue;
-            const double cash = rec.body.value(u"cashRefund"_s).toDouble();
-            sales -= rec.body.value(u"refund"_s).toDouble();
+            // In taka at the rate of the sale it took back.
+            const double fx = takaRate(rec.body);
+            const double cash = rec.body.value(u"cashRefund"_s).toDouble() * fx;
+            sales -= rec.body.value(u"refund"_s).toDouble() * fx;
             paidSum -= cash;
             refunds += cash;
             if (cash > 0.005) {
