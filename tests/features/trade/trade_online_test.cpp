@@ -15,6 +15,7 @@
 #include "features/accounting/providers/payment_form_controller.h"
 #include "features/electronics/providers/electronics_collect_controller.h"
 #include "features/sales/providers/delivery_notes_controller.h"
+#include "features/sales/providers/fast_billing_controller.h"
 #include "features/accounting/providers/finance_online_providers.h"
 #include "features/accounting/providers/journal_controllers.h"
 #include "features/sales/providers/order_dialog_controllers.h"
@@ -745,6 +746,29 @@ bool noteFound(FormController& f)
 {
     return static_cast<PurchaseReturnController&>(f).hasGrn();
 }
+// The counter of the shop's one product (priced 120), read into its grid.
+bool counterReady(FormController& f)
+{
+    auto& counter = static_cast<FastBillingController&>(f);
+    return counter.productsReady() && counter.grid()->rowCount() == 1;
+}
+// The counter's one product into the cart.
+void ringUp(FastBillingController& counter)
+{
+    counter.addProduct(counter.grid()->data(counter.grid()->index(0), CounterProductGrid::LocalIdRole).toLongLong());
+}
+// Pay in cash; true once the sale-complete dialog was asked for.
+QCoro::Task<bool> payAtCounter(FormController& f)
+{
+    auto& counter = static_cast<FastBillingController&>(f);
+    const QSignalSpy completed(&counter, &FastBillingController::saleCompleted);
+    co_await counter.payNow({{{u"cash"_s, 120}}, false});
+    co_return !completed.isEmpty();
+}
+QCoro::Task<bool> finalBill(FormController& f, QString jobId)
+{
+    return static_cast<ServiceHubController&>(f).advanceAsync(jobId, u"delivered"_s, u"1499.5"_s);
+}
 // What a booked answer still settles on a screen, watched from before its press: a
 // check that holds once it has.
 using Settled = std::function<std::function<bool()>(FormController&)>;
@@ -767,6 +791,25 @@ std::function<bool()> paymentCleared(FormController& f)
     form.setReference(u"CHQ-7"_s);
     form.setNotes(u"March dues"_s);
     return [&form] { return form.amountText().isEmpty() && form.reference().isEmpty() && form.notes().isEmpty(); };
+}
+// The cart's line was sold: the cart is empty, so the same line does not go twice.
+std::function<bool()> cartSold(FormController& f)
+{
+    auto& counter = static_cast<FastBillingController&>(f);
+    ringUp(counter);
+    EXPECT_EQ(cartProvider().itemCount(), 1);
+    return [] { return cartProvider().itemCount() == 0; };
+}
+// The job billed reads delivered on the hub: it is not billed a second time.
+std::function<bool()> jobDelivered(FormController& f)
+{
+    const auto& hub = static_cast<ServiceHubController&>(f);
+    return [&hub] {
+        for (const QVariant& v : hub.jobs())
+            if (v.toMap().value(u"id"_s) == u"job-d4"_s)
+                return !hub.jobsLoading() && v.toMap().value(u"status"_s) == u"delivered"_s;
+        return false;
+    };
 }
 // The open journal list of the company reads the entry made.
 std::function<bool()> journalListed(FormController&)
@@ -834,6 +877,14 @@ TEST_F(TradeOnlineTest, AMoneyWriteWhoseSessionEndedBeforeItWentSaysNothing)
                 co_return !page.logoUrl().isEmpty() || !page.uploadingKey().isEmpty();
             },
             [](FormController& f) { return !static_cast<StoreDesignController&>(f).loading(); }},
+        // Pay reads the cart's stock for its expiry first: the session ends in that read.
+        {"the counter's Pay",
+            [] { return std::make_unique<FastBillingController>(); },
+            [](FormController& f) {
+                screens::ringUp(static_cast<FastBillingController&>(f));
+                return screens::payAtCounter(f);
+            },
+            screens::counterReady},
     };
     for (const char* name : {"contacts.csv", "logo.png"}) {
         QFile file(files.filePath(QString::fromLatin1(name)));
@@ -842,6 +893,7 @@ TEST_F(TradeOnlineTest, AMoneyWriteWhoseSessionEndedBeforeItWentSaysNothing)
     }
     screens::returnDocuments(standIn);
     screens::journalAccounts(standIn);
+    product(u"Tea"_s, 50, u"prd-1"_s, 120);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::unique_ptr<FormController> screen = c.open();
@@ -878,6 +930,13 @@ TEST_F(TradeOnlineTest, AMoneyWriteAnsweredAfterItsSessionEndedSaysNothing)
             {u"unitPrice"_s, 100}}}}});
     screens::journalAccounts(standIn);
     screens::returnDocuments(standIn);
+    product(u"Tea"_s, 50, u"prd-1"_s, 120);
+    standIn.withTrade([](test::SyncStandIn::TradeBook& t) {
+        t.serviceJobs.append(QJsonObject{{u"id"_s, u"job-d4"_s}, {u"jobNumber"_s, u"JOB-2030"_s},
+            {u"customerName"_s, u"Nasir"_s}, {u"itemType"_s, u"Washing machine"_s}, {u"problemDescription"_s, u"Drum"_s},
+            {u"status"_s, u"ready"_s}, {u"quotedAmount"_s, 1499.5}, {u"advancePaid"_s, 0}, {u"finalAmount"_s, 0}});
+    });
+    const auto hub = [] { return std::make_unique<ServiceHubController>(); };
     struct Case {
         const char* name;
         const char* heldPath; // the write whose answer waits
@@ -885,6 +944,7 @@ TEST_F(TradeOnlineTest, AMoneyWriteAnsweredAfterItsSessionEndedSaysNothing)
         std::function<QCoro::Task<bool>(FormController&)> press;
         std::function<bool(FormController&)> ready = [](FormController&) { return true; };
         screens::Settled settled = [](FormController&) { return [] { return true; }; };
+        const char* heldMethod = "POST";
     };
     const Case cases[] = {
         {"an order made an invoice", "/api/sales/orders/so-1/convert-to-invoice", screens::invoiceDialog, screens::makeInvoice},
@@ -904,6 +964,14 @@ TEST_F(TradeOnlineTest, AMoneyWriteAnsweredAfterItsSessionEndedSaysNothing)
             screens::counterSaleFound, screens::documentGone<screens::counterSaleFound>()},
         {"a purchase's return", "/api/purchasing/returns", screens::purchaseReturn, screens::returnFirstStep<PurchaseReturnController>,
             screens::noteFound, screens::documentGone<screens::noteFound>()},
+        {"the counter's Pay", "/api/sales/fast-billing", [] { return std::make_unique<FastBillingController>(); },
+            screens::payAtCounter, screens::counterReady, screens::cartSold},
+        {"a service job's final bill", "/api/service-jobs/job-d4/status", hub,
+            [](FormController& f) { return screens::finalBill(f, u"job-d4"_s); }, screens::hubReady, screens::jobDelivered,
+            "PATCH"},
+        {"a final bill the server refused", "/api/service-jobs/job-gone/status", hub,
+            [](FormController& f) { return screens::finalBill(f, u"job-gone"_s); }, screens::hubReady,
+            [](FormController&) { return [] { return true; }; }, "PATCH"},
     };
     const auto writes = [&] { return screens::writesOf(server); };
     for (const Case& c : cases) {
@@ -913,7 +981,7 @@ TEST_F(TradeOnlineTest, AMoneyWriteAnsweredAfterItsSessionEndedSaysNothing)
         const screens::Told told(screen.get());
         QSignalSpy saved(screen.get(), &FormController::saved);
         const std::function<bool()> settled = c.settled(*screen);
-        test::RouteHold hold("POST", c.heldPath);
+        test::RouteHold hold(c.heldMethod, c.heldPath);
         server.setMiddleware(hold.middleware());
 
         QCoro::Task<bool> pressed = c.press(*screen);
