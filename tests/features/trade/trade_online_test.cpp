@@ -19,6 +19,7 @@
 #include "features/accounting/providers/finance_online_providers.h"
 #include "features/accounting/providers/journal_controllers.h"
 #include "features/sales/providers/order_dialog_controllers.h"
+#include "features/sales/providers/sales_order_providers.h"
 #include "features/sales/providers/pos_returns_controller.h"
 #include "features/sales/providers/sales_return_controller.h"
 #include "features/purchases/providers/purchase_return_controller.h"
@@ -792,6 +793,21 @@ std::function<bool()> paymentCleared(FormController& f)
     form.setNotes(u"March dues"_s);
     return [&form] { return form.amountText().isEmpty() && form.reference().isEmpty() && form.notes().isEmpty(); };
 }
+// The dialog of the order invoiced has gone, so its press cannot invoice the order
+// again, and the company's open order list reads the order invoiced.
+std::function<bool()> invoiceDialogDropped(FormController& f)
+{
+    auto dropped = std::make_shared<QSignalSpy>(&static_cast<InvoiceFromOrderController&>(f), &InvoiceFromOrderController::dropped);
+    auto watcher = std::make_shared<QObject>();
+    RemoteValue* list = SalesOrderProviders::salesOrdersOnlineProvider(watcher.get());
+    const auto invoiced = [list] {
+        const QList<SalesOrderModel> orders = SalesOrderProviders::ordersOf(list);
+        return !orders.isEmpty() && orders.first().status == u"invoiced"_s;
+    };
+    EXPECT_TRUE(test::spinUntil([list] { return list->hasValue() && !list->loading(); }));
+    EXPECT_FALSE(invoiced());
+    return [dropped, watcher, list, invoiced] { return dropped->size() == 1 && !list->loading() && invoiced(); };
+}
 // The cart's line was sold: the cart is empty, so the same line does not go twice.
 std::function<bool()> cartSold(FormController& f)
 {
@@ -947,7 +963,8 @@ TEST_F(TradeOnlineTest, AMoneyWriteAnsweredAfterItsSessionEndedSaysNothing)
         const char* heldMethod = "POST";
     };
     const Case cases[] = {
-        {"an order made an invoice", "/api/sales/orders/so-1/convert-to-invoice", screens::invoiceDialog, screens::makeInvoice},
+        {"an order made an invoice", "/api/sales/orders/so-1/convert-to-invoice", screens::invoiceDialog, screens::makeInvoice,
+            [](FormController&) { return true; }, screens::invoiceDialogDropped},
         {"a new job card with its advance", "/api/service-jobs", [] { return std::make_unique<ServiceHubController>(); },
             screens::newJobCard, screens::hubReady, screens::jobSheetClosed},
         {"a customer's payment", "/api/accounting/payments", [karim] { return screens::paymentForm(karim); },

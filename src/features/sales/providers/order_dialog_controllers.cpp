@@ -47,8 +47,10 @@ QCoro::Task<bool> InvoiceFromOrderController::runSubmit()
     std::optional<QJsonObject> answer;
     std::exception_ptr failure;
     bool ended = false;
-    // The session the conversion goes out in: its answer is that session's alone.
+    // The session the conversion goes out in: its answer is that session's alone. The
+    // list the order shows in is that session's company's.
     const SessionTicket session;
+    const QString listKey = SalesOrderProviders::salesOrdersKey();
     try {
         answer = (co_await MoneyWrites::send<QJsonObject>(u"order-invoice|"_s + orderId, QJsonObject{},
                       [orderId](QJsonObject body) {
@@ -62,13 +64,20 @@ QCoro::Task<bool> InvoiceFromOrderController::runSubmit()
     } catch (...) {
         failure = std::current_exception();
     }
+    // Made after a sign-out or a switch: the order is invoiced in its company's list all
+    // the same.
+    if (answer && !session)
+        SalesOrderProviders::invalidateSalesOrdersOnline(listKey);
     if (!guard)
         co_return answer.has_value();
     setBusy(false);
-    // Never sent, or answered after a sign-out or a switch: the dialog neither says it
-    // nor closes with it under whoever works on now.
-    if (ended || !session)
+    // Never sent, or answered after a sign-out or a switch: whoever works on now is told
+    // nothing of it. An invoice made drops the dialog, whose press would make another.
+    if (ended || !session) {
+        if (answer)
+            emit dropped();
         co_return false;
+    }
     if (!answer) {
         // Kept as what happened: the dialog's error line follows a switch of language.
         setFailure(failure);

@@ -15,7 +15,9 @@ namespace brovan {
 // The invoice-from-order dialog: one server call that turns the order into an invoice.
 // The failure stays in the dialog (errorText) until the next attempt starts; a success
 // closes it with the server's answer (`saved`). The request id is kept per order until
-// the conversion succeeds, so pressing again after a lost answer invoices once.
+// the conversion succeeds, so pressing again after a lost answer invoices once. An
+// invoice made in a session that has ended since (a sign-out, a switch) is told to
+// nobody: the dialog closes without an answer (`dropped`).
 class InvoiceFromOrderController : public FormController {
     Q_OBJECT
     QML_ELEMENT
@@ -33,6 +35,7 @@ public:
 
 signals:
     void orderChanged();
+    void dropped();
 
 private:
     SalesOrderModel m_order;
