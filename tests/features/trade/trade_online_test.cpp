@@ -1,6 +1,7 @@
 #include "trade_test_env.h"
 
 #include "core/database/db_epoch.h"
+#include "core/database/db_scope.h"
 #include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "core/network/json_read.h"
@@ -1016,6 +1017,60 @@ TEST_F(TradeOnlineTest, AMoneyWriteAnsweredAfterItsSessionEndedSaysNothing)
         EXPECT_FALSE(screen->busy());
         EXPECT_EQ(writes(), writesThen) << "nothing more went under the session there is now";
         EXPECT_TRUE(test::spinUntil(settled)) << "what the answer settles is left unsettled";
+    }
+}
+
+// A journal draft made in a session that ended stays with the form only while its
+// company's file is open: once another file opens, before its answer came or after, the
+// form lets it go with the lines it was made of, so no press posts the last company's
+// draft under the next one.
+TEST_F(TradeOnlineTest, AJournalDraftOfAnEndedSessionGoesWhenAnotherFileOpens)
+{
+    screens::journalAccounts(standIn);
+    // Another company's file: its own scope, then the moment the file is replaced. Each
+    // case begins in this test's own.
+    const DbScopeInputs here = dbScopeInputs();
+    const auto backHere = [here] { setDbScopeInputsSource([here] { return here; }); };
+    const struct Back {
+        std::function<void()> home;
+        ~Back() { home(); }
+    } back{backHere};
+    const auto anotherFile = [here] {
+        setDbScopeInputsSource([here] { return DbScopeInputs{here.server, u"other-shop"_s}; });
+        DbEpoch::advance();
+    };
+    struct Case {
+        const char* name;
+        bool fileBeforeAnswer;
+    };
+    for (const Case& c : {Case{"the draft answered, then another file", false},
+             Case{"another file, then the draft answered", true}}) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<FormController> screen = screens::journalForm();
+        auto& form = static_cast<JournalFormController&>(*screen);
+        ASSERT_TRUE(test::spinUntil([&] { return screens::journalReady(form); }));
+        test::RouteHold hold("POST", "/api/accounting/journal-entries");
+        server.setMiddleware(hold.middleware());
+
+        QCoro::Task<bool> pressed = screens::postJournal(form);
+        ASSERT_TRUE(hold.waitHeld(1));
+        ScopeTicket::endSession();
+        if (c.fileBeforeAnswer)
+            anotherFile();
+        hold.release();
+        EXPECT_FALSE(test::wait(std::move(pressed)));
+        server.setMiddleware({});
+        if (!c.fileBeforeAnswer) {
+            EXPECT_FALSE(form.draftId().isEmpty()) << "the draft stays while its file is open";
+            anotherFile();
+        }
+        EXPECT_TRUE(form.draftId().isEmpty());
+        EXPECT_FALSE(form.locked());
+        EXPECT_TRUE(form.narration().isEmpty());
+        const size_t writesThen = screens::writesOf(server);
+        EXPECT_FALSE(test::wait(form.postNow()));
+        EXPECT_EQ(screens::writesOf(server), writesThen) << "nothing of the last company is posted";
+        backHere();
     }
 }
 
