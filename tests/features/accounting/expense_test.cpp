@@ -8,6 +8,7 @@
 #include "features/accounting/providers/expense_controllers.h"
 #include "features/accounting/providers/expense_providers.h"
 #include "features/accounting/ledger_test_env.h"
+#include "features/banking/providers/transfer_controllers.h"
 #include "support/scoped_time_zone.h"
 
 #include <QSignalSpy>
@@ -29,6 +30,20 @@ protected:
         std::optional<QString> payee = std::nullopt)
     {
         return test::wait(repo().createExpense(rent, at, note, cash, amount, payee));
+    }
+    // A machine in a zone of its own, its clock at a wall time of the shop's 5 March 2025.
+    struct Machine {
+        const char* zone;
+        QTime shopTime;
+    };
+    // Runs `check` on each machine, with its zone set and the clock pinned there.
+    void onEachMachine(std::initializer_list<Machine> machines, const std::function<void(const char* zone)>& check)
+    {
+        for (const Machine& m : machines) {
+            const test::ScopedTimeZone zone(m.zone);
+            platform->clock->set(QDateTime(QDate(2025, 3, 5), m.shopTime, QTimeZone("Asia/Dhaka")).toLocalTime());
+            check(m.zone);
+        }
     }
     Account rent;
     Account cash;
@@ -354,18 +369,36 @@ TEST_F(ExpenseTest, AnOpenDetailAfterTheFileChangedShowsWhatItOpenedOnAndNoServe
 // reads its last day as the machine's date of the moment it is given.
 TEST_F(ExpenseTest, TheLastDayOnOfferIsTheShopsTomorrow)
 {
-    const QTimeZone dhaka("Asia/Dhaka");
-    const struct {
-        const char* machine;
-        QTime shopTime;
-    } cases[] = {{"Pacific/Kiritimati", QTime(22, 30)}, {"America/Los_Angeles", QTime(1, 0)}, {"Asia/Dhaka", QTime(23, 59)}};
-    const QDate shopDay(2025, 3, 5);
-    for (const auto& c : cases) {
-        const test::ScopedTimeZone machine(c.machine);
-        platform->clock->set(QDateTime(shopDay, c.shopTime, dhaka).toLocalTime());
-        ExpenseFormController form;
-        EXPECT_EQ(form.latestDate().toLocalTime().date().toString(Qt::ISODate).toStdString(), "2025-03-06") << c.machine;
-    }
+    onEachMachine({{"Pacific/Kiritimati", QTime(22, 30)}, {"America/Los_Angeles", QTime(1, 0)}, {"Asia/Dhaka", QTime(23, 59)}},
+        [](const char* machine) {
+            ExpenseFormController form;
+            EXPECT_EQ(form.latestDate().toLocalTime().date().toString(Qt::ISODate).toStdString(), "2025-03-06") << machine;
+        });
+}
+
+// Until a day is picked, the expense and transfer forms' calendars open on the shop's
+// today, the day their field's text shows, whatever zone the machine is in: the calendar
+// reads the machine's date of the moment it is given, so a laptop in Los Angeles early in
+// the shop's morning would otherwise mark the shop's yesterday, and one at UTC+14 late in
+// the shop's evening its tomorrow.
+TEST_F(ExpenseTest, TheCalendarOpensOnTheShopsTodayInAnyZone)
+{
+    onEachMachine({{"America/Los_Angeles", QTime(1, 0)}, {"Pacific/Kiritimati", QTime(22, 30)}, {"Asia/Dhaka", QTime(0, 30)}},
+        [](const char* machine) {
+            ExpenseFormController expense;
+            TransferFormController transfer;
+            const struct {
+                const char* form;
+                QDateTime onPage;
+                QString text;
+            } forms[] = {{"expense", expense.expenseDate(), expense.dateText()},
+                {"transfer", transfer.date(), transfer.dateText()}};
+            for (const auto& f : forms) {
+                SCOPED_TRACE(std::string(machine) + " " + f.form);
+                EXPECT_EQ(f.onPage.toLocalTime().date().toString(Qt::ISODate).toStdString(), "2025-03-05");
+                EXPECT_EQ(f.text, Fmt::date(QDate(2025, 3, 5)));
+            }
+        });
 }
 
 // The chosen accounts are local ids of the file the form was filled in: once another

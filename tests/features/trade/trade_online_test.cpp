@@ -837,6 +837,11 @@ std::function<bool()> journalListed(FormController&)
     EXPECT_TRUE(list->value().value<JournalEntryPage>().entries.isEmpty());
     return [watcher, list] { return !list->loading() && !list->value().value<JournalEntryPage>().entries.isEmpty(); };
 }
+// The upload answered is let go: the same file is no upload in doubt, held to send again.
+std::function<bool()> uploadLetGo(FormController&)
+{
+    return [] { return !MoneyWrites::heldUnder(MoneyWrites::uploadKeyPrefix).has_value(); };
+}
 } // namespace screens
 
 // A money write whose session ends while it is made sure of in the file (a sign-out,
@@ -963,6 +968,8 @@ TEST_F(TradeOnlineTest, AMoneyWriteAnsweredAfterItsSessionEndedSaysNothing)
         screens::Settled settled = [](FormController&) { return [] { return true; }; };
         const char* heldMethod = "POST";
     };
+    // What the uploads send.
+    const QTemporaryDir files;
     const Case cases[] = {
         {"an order made an invoice", "/api/sales/orders/so-1/convert-to-invoice", screens::invoiceDialog, screens::makeInvoice,
             [](FormController&) { return true; }, screens::invoiceDialogDropped},
@@ -982,6 +989,20 @@ TEST_F(TradeOnlineTest, AMoneyWriteAnsweredAfterItsSessionEndedSaysNothing)
             screens::counterSaleFound, screens::documentGone<screens::counterSaleFound>()},
         {"a purchase's return", "/api/purchasing/returns", screens::purchaseReturn, screens::returnFirstStep<PurchaseReturnController>,
             screens::noteFound, screens::documentGone<screens::noteFound>()},
+        {"a contact list's upload", "/api/data-import/contacts", [] { return std::make_unique<ContactImportController>(); },
+            [&files](FormController& f) -> QCoro::Task<bool> {
+                auto& dialog = static_cast<ContactImportController&>(f);
+                co_await dialog.importPath(files.filePath(u"contacts.csv"_s));
+                co_return dialog.hasOutcome();
+            },
+            [](FormController&) { return true; }, screens::uploadLetGo},
+        {"a store image's upload", "/api/ecommerce/store/media", [] { return std::make_unique<StoreDesignController>(); },
+            [&files](FormController& f) -> QCoro::Task<bool> {
+                auto& page = static_cast<StoreDesignController&>(f);
+                co_await page.uploadPath(u"logo"_s, files.filePath(u"logo.png"_s));
+                co_return !page.logoUrl().isEmpty() || !page.uploadingKey().isEmpty();
+            },
+            [](FormController& f) { return !static_cast<StoreDesignController&>(f).loading(); }, screens::uploadLetGo},
         {"the counter's Pay", "/api/sales/fast-billing", [] { return std::make_unique<FastBillingController>(); },
             screens::payAtCounter, screens::counterReady, screens::cartSold},
         {"a service job's final bill", "/api/service-jobs/job-d4/status", hub,
@@ -991,6 +1012,11 @@ TEST_F(TradeOnlineTest, AMoneyWriteAnsweredAfterItsSessionEndedSaysNothing)
             [](FormController& f) { return screens::finalBill(f, u"job-gone"_s); }, screens::hubReady,
             [](FormController&) { return [] { return true; }; }, "PATCH"},
     };
+    for (const char* name : {"contacts.csv", "logo.png"}) {
+        QFile file(files.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("name,phone\nRahim,0171\n");
+    }
     const auto writes = [&] { return screens::writesOf(server); };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -998,6 +1024,7 @@ TEST_F(TradeOnlineTest, AMoneyWriteAnsweredAfterItsSessionEndedSaysNothing)
         ASSERT_TRUE(test::spinUntil([&] { return c.ready(*screen); }));
         const screens::Told told(screen.get());
         QSignalSpy saved(screen.get(), &FormController::saved);
+        QSignalSpy syncRuns(&syncControllerProvider(), &SyncController::runFinished);
         const std::function<bool()> settled = c.settled(*screen);
         test::RouteHold hold(c.heldMethod, c.heldPath);
         server.setMiddleware(hold.middleware());
@@ -1017,6 +1044,59 @@ TEST_F(TradeOnlineTest, AMoneyWriteAnsweredAfterItsSessionEndedSaysNothing)
         EXPECT_FALSE(screen->busy());
         EXPECT_EQ(writes(), writesThen) << "nothing more went under the session there is now";
         EXPECT_TRUE(test::spinUntil(settled)) << "what the answer settles is left unsettled";
+        EXPECT_EQ(syncRuns.size(), 0) << "a sync of the session there is now was started for it";
+    }
+}
+
+// An upload refused after its session ended (the server's answer came back as a failure
+// while whoever sent it had signed out or switched) is the last session's: the dialog or
+// the page still open shows no failure of it to whoever works on now, and is free again.
+TEST_F(TradeOnlineTest, AnUploadRefusedAfterItsSessionEndedSaysNothing)
+{
+    test::LanguageScope english(u"en"_s);
+    struct Case {
+        const char* name;
+        const char* heldPath;
+        std::function<std::unique_ptr<FormController>()> open;
+        std::function<QCoro::Task<void>(FormController&, const QString&)> press;
+        std::function<bool(FormController&)> ready = [](FormController&) { return true; };
+    };
+    const Case cases[] = {
+        {"a contact list's upload", "/api/data-import/contacts", [] { return std::make_unique<ContactImportController>(); },
+            [](FormController& f, const QString& path) { return static_cast<ContactImportController&>(f).importPath(path); }},
+        {"a store image's upload", "/api/ecommerce/store/media", [] { return std::make_unique<StoreDesignController>(); },
+            [](FormController& f, const QString& path) {
+                return static_cast<StoreDesignController&>(f).uploadPath(u"logo"_s, path);
+            },
+            [](FormController& f) { return !static_cast<StoreDesignController&>(f).loading(); }},
+    };
+    const QTemporaryDir files;
+    const QString path = files.filePath(u"upload.csv"_s);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("name,phone\nRahim,0171\n");
+    }
+    const test::Middleware refused = [](const test::RecordedRequest&, const std::function<test::ScriptedResponse()>&) {
+        return test::ScriptedResponse::json(422, QJsonObject{{u"message"_s, u"The file is not readable"_s}});
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<FormController> screen = c.open();
+        ASSERT_TRUE(test::spinUntil([&] { return c.ready(*screen); }));
+        const screens::Told told(screen.get());
+        test::RouteHold hold("POST", c.heldPath);
+        server.setMiddleware(hold.middleware(refused));
+
+        QCoro::Task<void> pressed = c.press(*screen, path);
+        ASSERT_TRUE(hold.waitHeld(1));
+        ScopeTicket::endSession(); // while the refusal is on its way
+        hold.release();
+        EXPECT_NO_THROW(test::wait(std::move(pressed)));
+        server.setMiddleware({});
+        EXPECT_TRUE(told.texts.isEmpty()) << told.texts.join(u" | "_s).toStdString();
+        EXPECT_TRUE(screen->errorText().isEmpty()) << screen->errorText().toStdString();
+        EXPECT_FALSE(screen->busy());
     }
 }
 

@@ -23,6 +23,11 @@ QDateTime AccountEntryFormController::latestDate() const
     return BusinessDay::pickerValue(BusinessDay::dayOf(m_opened).addDays(1));
 }
 
+QDateTime AccountEntryFormController::dayOnPage() const
+{
+    return BusinessDay::pickerValue(BusinessDay::dayOf(m_date));
+}
+
 void AccountEntryFormController::watchAccounts(LiveQueryBase* live)
 {
     connect(live, &LiveQueryBase::changed, this, &AccountEntryFormController::accountsChanged);

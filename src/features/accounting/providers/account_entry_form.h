@@ -74,6 +74,10 @@ protected:
     static bool pickerLoading(const LiveQueryBase* live) { return !live->isReady() && live->error().isEmpty(); }
     // A picked day stands for its local midnight; an invalid one changes nothing.
     void pickDay(const QDateTime& day);
+    // The day the calendar marks: the shop's day of the one chosen, as a picked one. Until
+    // a day is picked the form holds the moment it opened, whose date on the machine may
+    // be the shop's yesterday or tomorrow while the field's text shows the shop's today.
+    QDateTime dayOnPage() const;
     // Empties the chosen accounts.
     virtual void dropChoices() = 0;
 

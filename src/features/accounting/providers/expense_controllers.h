@@ -94,7 +94,7 @@ public:
     qint64 paymentAccountId() const { return m_paymentId; }
     void setCategoryId(qint64 id);
     void setPaymentAccountId(qint64 id);
-    QDateTime expenseDate() const { return m_date; }
+    QDateTime expenseDate() const { return dayOnPage(); }
     void setExpenseDate(const QDateTime& day) { pickDay(day); }
     QString dateText() const { return ExpenseListController::dateText(m_date); }
 

@@ -46,7 +46,7 @@ public:
     QVariantList accounts() const;
     bool accountsLoading() const { return pickerLoading(m_accounts); }
     QString accountsError() const;
-    QDateTime date() const { return m_date; }
+    QDateTime date() const { return dayOnPage(); }
     void setDate(const QDateTime& day) { pickDay(day); }
     // Day/month/year without leading zeros.
     QString dateText() const;

@@ -122,10 +122,15 @@ QCoro::Task<void> ContactImportController::importPath(QString path)
     m_outcome.reset();
     emit stateChanged();
     QPointer<ContactImportController> guard(this);
+    // The session the file goes out in: its answer is that session's alone. One that
+    // comes after a sign-out or a switch is neither shown nor followed by a sync of the
+    // session there is now (the upload itself is settled by the shared write).
+    const SessionTicket session;
     try {
         const ImportOutcome outcome = co_await ContactImportApi::importContacts(serverType(), name, path);
         if (!guard)
             co_return;
+        session.check();
         setOutcome(outcome);
         co_await syncControllerProvider().syncNow(true);
     } catch (const ScopeEnded&) {
@@ -133,6 +138,10 @@ QCoro::Task<void> ContactImportController::importPath(QString path)
     } catch (...) {
         if (!guard)
             co_return;
+        if (!session) {
+            setBusy(false);
+            co_return;
+        }
         // Kept as what happened: the error line follows a switch of language.
         setFailure(std::current_exception(), [](std::exception_ptr failure) {
             return ContactImportApi::failureText(

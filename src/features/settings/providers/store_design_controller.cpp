@@ -307,6 +307,10 @@ QCoro::Task<void> StoreDesignController::uploadPath(QString uploadKey, QString p
     ++m_uploadsRunning;
     emit stateChanged();
     QPointer<StoreDesignController> guard(this);
+    // The session the image goes out in: an answer that comes after a sign-out or a
+    // switch is the last store's, and its address lands on no page of the session there
+    // is now (the upload itself is settled by the shared write).
+    const SessionTicket session;
     QString url, failure;
     try {
         url = co_await EcommerceDesignRepository::uploadImage(path);
@@ -317,6 +321,10 @@ QCoro::Task<void> StoreDesignController::uploadPath(QString uploadKey, QString p
     }
     if (!guard)
         co_return;
+    if (!session) {
+        url.clear();
+        failure.clear();
+    }
     if (!failure.isEmpty())
         showError(t(u"auto.image_upload_failed"_s) + u": "_s + failure);
     m_uploading.clear();
