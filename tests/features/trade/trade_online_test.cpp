@@ -620,6 +620,23 @@ QCoro::Task<bool> makeInvoice(FormController& f)
 {
     return static_cast<InvoiceFromOrderController&>(f).runSubmit();
 }
+// Half of the order's one line (1 Rice) delivered.
+std::unique_ptr<FormController> deliveryDialog()
+{
+    auto form = std::make_unique<CreateDeliveryNoteController>();
+    SalesOrderModel order;
+    order.id = u"so-1"_s;
+    order.orderNumber = u"SO-1"_s;
+    order.status = u"confirmed"_s;
+    order.items = {SalesOrderLineModel{u"l1"_s, u"Rice"_s, 1, 0}};
+    form->setOrder(QVariant::fromValue(order));
+    form->setQuantityText(u"l1"_s, u"0.5"_s);
+    return form;
+}
+QCoro::Task<bool> makeDelivery(FormController& f)
+{
+    return static_cast<CreateDeliveryNoteController&>(f).runSubmit();
+}
 std::unique_ptr<FormController> paymentForm(qint64 party)
 {
     auto form = std::make_unique<PaymentFormController>();
@@ -809,6 +826,27 @@ std::function<bool()> invoiceDialogDropped(FormController& f)
     EXPECT_FALSE(invoiced());
     return [dropped, watcher, list, invoiced] { return dropped->size() == 1 && !list->loading() && invoiced(); };
 }
+// The same for the order's delivery dialog: it has gone, and the company's open order
+// and delivery lists read the half delivered.
+std::function<bool()> deliveryDialogDropped(FormController& f)
+{
+    auto dropped = std::make_shared<QSignalSpy>(&static_cast<CreateDeliveryNoteController&>(f), &CreateDeliveryNoteController::dropped);
+    auto watcher = std::make_shared<QObject>();
+    RemoteValue* orders = SalesOrderProviders::salesOrdersOnlineProvider(watcher.get());
+    RemoteValue* notes = SalesOrderProviders::deliveryNotesOnlineProvider(watcher.get());
+    const auto delivered = [orders, notes] {
+        const QList<SalesOrderModel> list = SalesOrderProviders::ordersOf(orders);
+        bool noted = false;
+        for (const DeliveryNoteModel& n : SalesOrderProviders::notesOf(notes))
+            noted = noted || n.orderNumber == u"SO-1"_s;
+        return noted && !list.isEmpty() && !list.first().items.isEmpty() && list.first().items.first().deliveredQuantity == 0.5;
+    };
+    EXPECT_TRUE(test::spinUntil([=] { return orders->hasValue() && !orders->loading() && notes->hasValue() && !notes->loading(); }));
+    EXPECT_FALSE(delivered());
+    return [dropped, watcher, orders, notes, delivered] {
+        return dropped->size() == 1 && !orders->loading() && !notes->loading() && delivered();
+    };
+}
 // The cart's line was sold: the cart is empty, so the same line does not go twice.
 std::function<bool()> cartSold(FormController& f)
 {
@@ -973,6 +1011,8 @@ TEST_F(TradeOnlineTest, AMoneyWriteAnsweredAfterItsSessionEndedSaysNothing)
     const Case cases[] = {
         {"an order made an invoice", "/api/sales/orders/so-1/convert-to-invoice", screens::invoiceDialog, screens::makeInvoice,
             [](FormController&) { return true; }, screens::invoiceDialogDropped},
+        {"an order's delivery", "/api/sales/orders/so-1/deliveries", screens::deliveryDialog, screens::makeDelivery,
+            [](FormController&) { return true; }, screens::deliveryDialogDropped},
         {"a new job card with its advance", "/api/service-jobs", [] { return std::make_unique<ServiceHubController>(); },
             screens::newJobCard, screens::hubReady, screens::jobSheetClosed},
         {"a customer's payment", "/api/accounting/payments", [karim] { return screens::paymentForm(karim); },

@@ -188,20 +188,35 @@ QCoro::Task<bool> CreateDeliveryNoteController::runSubmit()
     const QDateTime date = m_date;
     DeliveryNoteModel note;
     bool changedAfterDoubt = false;
-    co_return co_await runWrite(
-        [orderId, date, kept, &note, &changedAfterDoubt]() -> QCoro::Task<> {
+    // The session the note goes out in, and the lists it shows in (that session's
+    // company's): a note made after the session ended is told to nobody, yet it drops the
+    // dialog, whose press would deliver the same goods again, and its lists are read again.
+    QPointer guard{this};
+    const SessionTicket session;
+    const QString listKey = SalesOrderProviders::salesOrdersKey();
+    bool made = false;
+    const bool told = co_await runWrite(
+        [orderId, date, kept, &note, &changedAfterDoubt, &made]() -> QCoro::Task<> {
             const MoneyOutcome<DeliveryNoteModel> outcome = co_await MoneyWrites::send<DeliveryNoteModel>(
                 u"order-delivery|"_s + orderId, SalesOrderOnlineRepository::deliveryBody(date, kept), [orderId](QJsonObject sent) {
                     return SalesOrderProviders::salesOrderOnlineRepositoryProvider().sendDelivery(orderId, std::move(sent));
                 });
             note = outcome.answer;
             changedAfterDoubt = outcome.attempt.changed;
+            made = true;
         },
         {.failureKey = u"auto.failed_with_error"_s, .done = [this, &note, &changedAfterDoubt] {
              if (changedAfterDoubt)
                  showInfo(t(u"auto.delivery_recorded_as_first_sent"_s, {{u"number"_s, note.deliveryNumber}}));
              emit saved(QVariantMap{{u"id"_s, note.id}, {u"deliveryNumber"_s, note.deliveryNumber}});
          }});
+    if (made && !session) {
+        SalesOrderProviders::invalidateSalesOrdersOnline(listKey);
+        SalesOrderProviders::invalidateDeliveryNotesOnline(listKey);
+        if (guard)
+            emit guard->dropped();
+    }
+    co_return told;
 }
 
 } // namespace brovan

@@ -43,7 +43,8 @@ private:
 
 // The create-delivery dialog of one server order: one quantity field per line that has
 // something left to deliver, starting at what is left; only quantities above 0 are sent,
-// as entered. A success closes it with the new note ({id, deliveryNumber}).
+// as entered. A success closes it with the new note ({id, deliveryNumber}); a note made in
+// a session that has ended since is told to nobody, and closes it without one (`dropped`).
 class CreateDeliveryNoteController : public FormController {
     Q_OBJECT
     QML_ELEMENT
@@ -79,6 +80,7 @@ public:
     QString refusedQuantity() const;
 
 signals:
+    void dropped();
     void orderChanged();
     void dateChanged();
 

@@ -60,9 +60,9 @@ RemoteValue* deliveryNotesOnlineProvider(QObject* watcher)
     return deliveryNotesCache().watch(salesOrdersKey(), watcher);
 }
 
-void invalidateDeliveryNotesOnline()
+void invalidateDeliveryNotesOnline(const QString& key)
 {
-    deliveryNotesCache().invalidate(salesOrdersKey());
+    deliveryNotesCache().invalidate(key);
 }
 
 QList<SalesOrderModel> ordersOf(const RemoteValue* v)

@@ -25,7 +25,7 @@ QString salesOrdersKey();
 void invalidateSalesOrdersOnline(const QString& key = salesOrdersKey());
 // Value: QList<DeliveryNoteModel>, at most 200, in server order.
 RemoteValue* deliveryNotesOnlineProvider(QObject* watcher);
-void invalidateDeliveryNotesOnline();
+void invalidateDeliveryNotesOnline(const QString& key = salesOrdersKey());
 
 QList<SalesOrderModel> ordersOf(const RemoteValue* v);
 QList<DeliveryNoteModel> notesOf(const RemoteValue* v);
