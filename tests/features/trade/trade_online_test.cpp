@@ -606,30 +606,31 @@ QCoro::Task<bool> newJobCard(FormController& f)
     return static_cast<ServiceHubController&>(f).createJobAsync({{u"customerName"_s, u"Rahim"_s}, {u"item"_s, u"TV"_s},
         {u"problem"_s, u"No sound"_s}, {u"advance"_s, u"500"_s}});
 }
-std::unique_ptr<FormController> invoiceDialog()
+// The order the dialogs open on: SO-1, confirmed, of one Rice.
+QVariant orderOne()
 {
-    auto form = std::make_unique<InvoiceFromOrderController>();
     SalesOrderModel order;
     order.id = u"so-1"_s;
     order.orderNumber = u"SO-1"_s;
     order.status = u"confirmed"_s;
-    form->setOrder(QVariant::fromValue(order));
+    order.items = {SalesOrderLineModel{u"l1"_s, u"Rice"_s, 1, 0}};
+    return QVariant::fromValue(order);
+}
+std::unique_ptr<FormController> invoiceDialog()
+{
+    auto form = std::make_unique<InvoiceFromOrderController>();
+    form->setOrder(orderOne());
     return form;
 }
 QCoro::Task<bool> makeInvoice(FormController& f)
 {
     return static_cast<InvoiceFromOrderController&>(f).runSubmit();
 }
-// Half of the order's one line (1 Rice) delivered.
+// Half of the order's one line delivered.
 std::unique_ptr<FormController> deliveryDialog()
 {
     auto form = std::make_unique<CreateDeliveryNoteController>();
-    SalesOrderModel order;
-    order.id = u"so-1"_s;
-    order.orderNumber = u"SO-1"_s;
-    order.status = u"confirmed"_s;
-    order.items = {SalesOrderLineModel{u"l1"_s, u"Rice"_s, 1, 0}};
-    form->setOrder(QVariant::fromValue(order));
+    form->setOrder(orderOne());
     form->setQuantityText(u"l1"_s, u"0.5"_s);
     return form;
 }
