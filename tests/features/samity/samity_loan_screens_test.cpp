@@ -26,6 +26,7 @@
 #include "features/samity/providers/samity_providers.h"
 #include "platform/platform.h"
 #include "support/qml_harness.h"
+#include "support/stand_in_faults.h"
 
 #include <QJsonArray>
 #include <QQmlEngine>
@@ -470,6 +471,72 @@ TEST_F(SamityLoanScreens, ADisbursementPressedWhoseSessionEndsBeforeItGoesSaysNo
     EXPECT_EQ(server.count("POST", path), 0);
     EXPECT_FALSE(MoneyWrites::inDoubt(SamityLoanActionApi::disburseKey(remote)));
     EXPECT_EQ(status(loan), u"approved"_s);
+}
+
+// An action answered after its session ended (a sign-out, another sign-in, a switch
+// while its request was at the server) went for its own company: the page still open
+// tells whoever works on now nothing of it, done or refused (no "Done", no server's
+// words), gives false, is free again and asks no sync under the session there is now.
+// A disbursement answered is no longer held, so the next press is a new one. The answer
+// is held at the server until the session has ended.
+TEST_F(SamityLoanScreens, AnActionAnsweredAfterItsSessionEndedSaysNothing)
+{
+    struct Case {
+        const char* name;
+        const char* action;
+        bool approvedFirst; // a disbursement is of an approved loan
+        QJsonObject refusal; // the server's words, when it refuses
+    };
+    const Case cases[] = {
+        {"an approval", "approve", false, {}},
+        {"a rejection refused", "reject", false, QJsonObject{{u"message"_s, u"The loan is under review"_s}}},
+        {"a disbursement", "disburse", true, {}},
+        {"a disbursement refused", "disburse", true, QJsonObject{{u"message"_s, u"The cash book is closed"_s}}},
+    };
+    const qint64 member = enrol(u"Rahima"_s);
+    const auto syncs = [this] {
+        size_t n = 0;
+        for (const auto& r : server.requests())
+            n += r.path.starts_with("/api/sync/");
+        return n;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 loan = serverLoan(member, 5000, 4);
+        const QString remote = remoteOf(u"samity_loans"_s, loan);
+        ASSERT_FALSE(remote.isEmpty());
+        if (c.approvedFirst) {
+            wait(SamityLoanActionApi().approve(remote));
+            pullAll();
+        }
+        SamityLoanDetailController ctl;
+        shown.clear();
+        QStringList& said = notices(ctl);
+        ctl.setLoanId(loan);
+        const char* can = c.approvedFirst ? "canDisburse" : "canDecide";
+        ASSERT_TRUE(spinUntil([&] { return ctl.state() == u"loan"_s && ctl.loan().value(QString::fromLatin1(can)).toBool(); }));
+        const std::string path = "/api/samity/loans/" + remote.toStdString() + "/" + c.action;
+        if (!c.refusal.isEmpty())
+            standIn.inject({"POST", path.substr(4), 422, c.refusal, 0, false, 1});
+        test::RouteHold hold("POST", path);
+        server.setMiddleware(hold.middleware());
+
+        auto acting = ctl.runAsync(QString::fromLatin1(c.action), QDate(2026, 3, 5));
+        ASSERT_TRUE(hold.waitHeld(1));
+        const size_t syncsThen = syncs();
+        ScopeTicket::endSession(); // while the answer is on its way
+        hold.release();
+        bool done = true;
+        EXPECT_NO_THROW(done = wait(std::move(acting)));
+        server.setMiddleware({});
+        EXPECT_FALSE(done);
+        EXPECT_TRUE(said.isEmpty()) << said.join(u" | "_s).toStdString();
+        EXPECT_TRUE(ctl.errorText().isEmpty()) << ctl.errorText().toStdString();
+        EXPECT_FALSE(ctl.busy());
+        EXPECT_EQ(syncs(), syncsThen) << "no sync is asked under the session there is now";
+        if (c.refusal.isEmpty())
+            EXPECT_FALSE(MoneyWrites::inDoubt(SamityLoanActionApi::disburseKey(remote)));
+    }
 }
 
 // The detail's rows: terms without a zero charge or grace, the rate as typed with its

@@ -1,6 +1,7 @@
 #include "trade_test_env.h"
 
 #include "core/database/db_epoch.h"
+#include "core/database/db_scope.h"
 #include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "core/network/json_read.h"
@@ -15,9 +16,11 @@
 #include "features/accounting/providers/payment_form_controller.h"
 #include "features/electronics/providers/electronics_collect_controller.h"
 #include "features/sales/providers/delivery_notes_controller.h"
+#include "features/sales/providers/fast_billing_controller.h"
 #include "features/accounting/providers/finance_online_providers.h"
 #include "features/accounting/providers/journal_controllers.h"
 #include "features/sales/providers/order_dialog_controllers.h"
+#include "features/sales/providers/sales_order_providers.h"
 #include "features/sales/providers/pos_returns_controller.h"
 #include "features/sales/providers/sales_return_controller.h"
 #include "features/purchases/providers/purchase_return_controller.h"
@@ -603,19 +606,37 @@ QCoro::Task<bool> newJobCard(FormController& f)
     return static_cast<ServiceHubController&>(f).createJobAsync({{u"customerName"_s, u"Rahim"_s}, {u"item"_s, u"TV"_s},
         {u"problem"_s, u"No sound"_s}, {u"advance"_s, u"500"_s}});
 }
-std::unique_ptr<FormController> invoiceDialog()
+// The order the dialogs open on: SO-1, confirmed, of one Rice.
+QVariant orderOne()
 {
-    auto form = std::make_unique<InvoiceFromOrderController>();
     SalesOrderModel order;
     order.id = u"so-1"_s;
     order.orderNumber = u"SO-1"_s;
     order.status = u"confirmed"_s;
-    form->setOrder(QVariant::fromValue(order));
+    order.items = {SalesOrderLineModel{u"l1"_s, u"Rice"_s, 1, 0}};
+    return QVariant::fromValue(order);
+}
+std::unique_ptr<FormController> invoiceDialog()
+{
+    auto form = std::make_unique<InvoiceFromOrderController>();
+    form->setOrder(orderOne());
     return form;
 }
 QCoro::Task<bool> makeInvoice(FormController& f)
 {
     return static_cast<InvoiceFromOrderController&>(f).runSubmit();
+}
+// Half of the order's one line delivered.
+std::unique_ptr<FormController> deliveryDialog()
+{
+    auto form = std::make_unique<CreateDeliveryNoteController>();
+    form->setOrder(orderOne());
+    form->setQuantityText(u"l1"_s, u"0.5"_s);
+    return form;
+}
+QCoro::Task<bool> makeDelivery(FormController& f)
+{
+    return static_cast<CreateDeliveryNoteController&>(f).runSubmit();
 }
 std::unique_ptr<FormController> paymentForm(qint64 party)
 {
@@ -745,6 +766,29 @@ bool noteFound(FormController& f)
 {
     return static_cast<PurchaseReturnController&>(f).hasGrn();
 }
+// The counter of the shop's one product (priced 120), read into its grid.
+bool counterReady(FormController& f)
+{
+    auto& counter = static_cast<FastBillingController&>(f);
+    return counter.productsReady() && counter.grid()->rowCount() == 1;
+}
+// The counter's one product into the cart.
+void ringUp(FastBillingController& counter)
+{
+    counter.addProduct(counter.grid()->data(counter.grid()->index(0), CounterProductGrid::LocalIdRole).toLongLong());
+}
+// Pay in cash; true once the sale-complete dialog was asked for.
+QCoro::Task<bool> payAtCounter(FormController& f)
+{
+    auto& counter = static_cast<FastBillingController&>(f);
+    const QSignalSpy completed(&counter, &FastBillingController::saleCompleted);
+    co_await counter.payNow({{{u"cash"_s, 120}}, false});
+    co_return !completed.isEmpty();
+}
+QCoro::Task<bool> finalBill(FormController& f, QString jobId)
+{
+    return static_cast<ServiceHubController&>(f).advanceAsync(jobId, u"delivered"_s, u"1499.5"_s);
+}
 // What a booked answer still settles on a screen, watched from before its press: a
 // check that holds once it has.
 using Settled = std::function<std::function<bool()>(FormController&)>;
@@ -767,6 +811,61 @@ std::function<bool()> paymentCleared(FormController& f)
     form.setReference(u"CHQ-7"_s);
     form.setNotes(u"March dues"_s);
     return [&form] { return form.amountText().isEmpty() && form.reference().isEmpty() && form.notes().isEmpty(); };
+}
+// The dialog of the order invoiced has gone, so its press cannot invoice the order
+// again, and the company's open order list reads the order invoiced.
+std::function<bool()> invoiceDialogDropped(FormController& f)
+{
+    auto dropped = std::make_shared<QSignalSpy>(&static_cast<InvoiceFromOrderController&>(f), &InvoiceFromOrderController::dropped);
+    auto watcher = std::make_shared<QObject>();
+    RemoteValue* list = SalesOrderProviders::salesOrdersOnlineProvider(watcher.get());
+    const auto invoiced = [list] {
+        const QList<SalesOrderModel> orders = SalesOrderProviders::ordersOf(list);
+        return !orders.isEmpty() && orders.first().status == u"invoiced"_s;
+    };
+    EXPECT_TRUE(test::spinUntil([list] { return list->hasValue() && !list->loading(); }));
+    EXPECT_FALSE(invoiced());
+    return [dropped, watcher, list, invoiced] { return dropped->size() == 1 && !list->loading() && invoiced(); };
+}
+// The same for the order's delivery dialog: it has gone, and the company's open order
+// and delivery lists read the half delivered.
+std::function<bool()> deliveryDialogDropped(FormController& f)
+{
+    auto dropped = std::make_shared<QSignalSpy>(&static_cast<CreateDeliveryNoteController&>(f), &CreateDeliveryNoteController::dropped);
+    auto watcher = std::make_shared<QObject>();
+    RemoteValue* orders = SalesOrderProviders::salesOrdersOnlineProvider(watcher.get());
+    RemoteValue* notes = SalesOrderProviders::deliveryNotesOnlineProvider(watcher.get());
+    const auto delivered = [orders, notes] {
+        const QList<SalesOrderModel> list = SalesOrderProviders::ordersOf(orders);
+        bool noted = false;
+        for (const DeliveryNoteModel& n : SalesOrderProviders::notesOf(notes))
+            noted = noted || n.orderNumber == u"SO-1"_s;
+        return noted && !list.isEmpty() && !list.first().items.isEmpty() && list.first().items.first().deliveredQuantity == 0.5;
+    };
+    EXPECT_TRUE(test::spinUntil([=] { return orders->hasValue() && !orders->loading() && notes->hasValue() && !notes->loading(); }));
+    EXPECT_FALSE(delivered());
+    return [dropped, watcher, orders, notes, delivered] {
+        return dropped->size() == 1 && !orders->loading() && !notes->loading() && delivered();
+    };
+}
+// The cart's line was sold: the cart is empty, so the same line does not go twice.
+std::function<bool()> cartSold(FormController& f)
+{
+    auto& counter = static_cast<FastBillingController&>(f);
+    ringUp(counter);
+    EXPECT_EQ(cartProvider().itemCount(), 1);
+    return [] { return cartProvider().itemCount() == 0; };
+}
+// The job billed reads delivered on the hub: it is not billed a second time.
+std::function<bool()> jobDelivered(FormController& f)
+{
+    const auto& hub = static_cast<ServiceHubController&>(f);
+    return [&hub] {
+        for (const QVariant& v : hub.jobs())
+            if (v.toMap().value(u"id"_s) == u"job-d4"_s)
+                return !hub.jobsLoading() && v.toMap().value(u"status"_s) == u"delivered"_s;
+        return false;
+    };
 }
 // The open journal list of the company reads the entry made.
 std::function<bool()> journalListed(FormController&)
@@ -839,6 +938,14 @@ TEST_F(TradeOnlineTest, AMoneyWriteWhoseSessionEndedBeforeItWentSaysNothing)
                 co_return !page.logoUrl().isEmpty() || !page.uploadingKey().isEmpty();
             },
             [](FormController& f) { return !static_cast<StoreDesignController&>(f).loading(); }},
+        // Pay reads the cart's stock for its expiry first: the session ends in that read.
+        {"the counter's Pay",
+            [] { return std::make_unique<FastBillingController>(); },
+            [](FormController& f) {
+                screens::ringUp(static_cast<FastBillingController&>(f));
+                return screens::payAtCounter(f);
+            },
+            screens::counterReady},
     };
     for (const char* name : {"contacts.csv", "logo.png"}) {
         QFile file(files.filePath(QString::fromLatin1(name)));
@@ -847,6 +954,7 @@ TEST_F(TradeOnlineTest, AMoneyWriteWhoseSessionEndedBeforeItWentSaysNothing)
     }
     screens::returnDocuments(standIn);
     screens::journalAccounts(standIn);
+    product(u"Tea"_s, 50, u"prd-1"_s, 120);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::unique_ptr<FormController> screen = c.open();
@@ -883,6 +991,13 @@ TEST_F(TradeOnlineTest, AMoneyWriteAnsweredAfterItsSessionEndedSaysNothing)
             {u"unitPrice"_s, 100}}}}});
     screens::journalAccounts(standIn);
     screens::returnDocuments(standIn);
+    product(u"Tea"_s, 50, u"prd-1"_s, 120);
+    standIn.withTrade([](test::SyncStandIn::TradeBook& t) {
+        t.serviceJobs.append(QJsonObject{{u"id"_s, u"job-d4"_s}, {u"jobNumber"_s, u"JOB-2030"_s},
+            {u"customerName"_s, u"Nasir"_s}, {u"itemType"_s, u"Washing machine"_s}, {u"problemDescription"_s, u"Drum"_s},
+            {u"status"_s, u"ready"_s}, {u"quotedAmount"_s, 1499.5}, {u"advancePaid"_s, 0}, {u"finalAmount"_s, 0}});
+    });
+    const auto hub = [] { return std::make_unique<ServiceHubController>(); };
     struct Case {
         const char* name;
         const char* heldPath; // the write whose answer waits
@@ -890,11 +1005,15 @@ TEST_F(TradeOnlineTest, AMoneyWriteAnsweredAfterItsSessionEndedSaysNothing)
         std::function<QCoro::Task<bool>(FormController&)> press;
         std::function<bool(FormController&)> ready = [](FormController&) { return true; };
         screens::Settled settled = [](FormController&) { return [] { return true; }; };
+        const char* heldMethod = "POST";
     };
     // What the uploads send.
     const QTemporaryDir files;
     const Case cases[] = {
-        {"an order made an invoice", "/api/sales/orders/so-1/convert-to-invoice", screens::invoiceDialog, screens::makeInvoice},
+        {"an order made an invoice", "/api/sales/orders/so-1/convert-to-invoice", screens::invoiceDialog, screens::makeInvoice,
+            [](FormController&) { return true; }, screens::invoiceDialogDropped},
+        {"an order's delivery", "/api/sales/orders/so-1/deliveries", screens::deliveryDialog, screens::makeDelivery,
+            [](FormController&) { return true; }, screens::deliveryDialogDropped},
         {"a new job card with its advance", "/api/service-jobs", [] { return std::make_unique<ServiceHubController>(); },
             screens::newJobCard, screens::hubReady, screens::jobSheetClosed},
         {"a customer's payment", "/api/accounting/payments", [karim] { return screens::paymentForm(karim); },
@@ -925,6 +1044,14 @@ TEST_F(TradeOnlineTest, AMoneyWriteAnsweredAfterItsSessionEndedSaysNothing)
                 co_return !page.logoUrl().isEmpty() || !page.uploadingKey().isEmpty();
             },
             [](FormController& f) { return !static_cast<StoreDesignController&>(f).loading(); }, screens::uploadLetGo},
+        {"the counter's Pay", "/api/sales/fast-billing", [] { return std::make_unique<FastBillingController>(); },
+            screens::payAtCounter, screens::counterReady, screens::cartSold},
+        {"a service job's final bill", "/api/service-jobs/job-d4/status", hub,
+            [](FormController& f) { return screens::finalBill(f, u"job-d4"_s); }, screens::hubReady, screens::jobDelivered,
+            "PATCH"},
+        {"a final bill the server refused", "/api/service-jobs/job-gone/status", hub,
+            [](FormController& f) { return screens::finalBill(f, u"job-gone"_s); }, screens::hubReady,
+            [](FormController&) { return [] { return true; }; }, "PATCH"},
     };
     for (const char* name : {"contacts.csv", "logo.png"}) {
         QFile file(files.filePath(QString::fromLatin1(name)));
@@ -940,7 +1067,7 @@ TEST_F(TradeOnlineTest, AMoneyWriteAnsweredAfterItsSessionEndedSaysNothing)
         QSignalSpy saved(screen.get(), &FormController::saved);
         QSignalSpy syncRuns(&syncControllerProvider(), &SyncController::runFinished);
         const std::function<bool()> settled = c.settled(*screen);
-        test::RouteHold hold("POST", c.heldPath);
+        test::RouteHold hold(c.heldMethod, c.heldPath);
         server.setMiddleware(hold.middleware());
 
         QCoro::Task<bool> pressed = c.press(*screen);
@@ -1011,6 +1138,60 @@ TEST_F(TradeOnlineTest, AnUploadRefusedAfterItsSessionEndedSaysNothing)
         EXPECT_TRUE(told.texts.isEmpty()) << told.texts.join(u" | "_s).toStdString();
         EXPECT_TRUE(screen->errorText().isEmpty()) << screen->errorText().toStdString();
         EXPECT_FALSE(screen->busy());
+    }
+}
+
+// A journal draft made in a session that ended stays with the form only while its
+// company's file is open: once another file opens, before its answer came or after, the
+// form lets it go with the lines it was made of, so no press posts the last company's
+// draft under the next one.
+TEST_F(TradeOnlineTest, AJournalDraftOfAnEndedSessionGoesWhenAnotherFileOpens)
+{
+    screens::journalAccounts(standIn);
+    // Another company's file: its own scope, then the moment the file is replaced. Each
+    // case begins in this test's own.
+    const DbScopeInputs here = dbScopeInputs();
+    const auto backHere = [here] { setDbScopeInputsSource([here] { return here; }); };
+    const struct Back {
+        std::function<void()> home;
+        ~Back() { home(); }
+    } back{backHere};
+    const auto anotherFile = [here] {
+        setDbScopeInputsSource([here] { return DbScopeInputs{here.server, u"other-shop"_s}; });
+        DbEpoch::advance();
+    };
+    struct Case {
+        const char* name;
+        bool fileBeforeAnswer;
+    };
+    for (const Case& c : {Case{"the draft answered, then another file", false},
+             Case{"another file, then the draft answered", true}}) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<FormController> screen = screens::journalForm();
+        auto& form = static_cast<JournalFormController&>(*screen);
+        ASSERT_TRUE(test::spinUntil([&] { return screens::journalReady(form); }));
+        test::RouteHold hold("POST", "/api/accounting/journal-entries");
+        server.setMiddleware(hold.middleware());
+
+        QCoro::Task<bool> pressed = screens::postJournal(form);
+        ASSERT_TRUE(hold.waitHeld(1));
+        ScopeTicket::endSession();
+        if (c.fileBeforeAnswer)
+            anotherFile();
+        hold.release();
+        EXPECT_FALSE(test::wait(std::move(pressed)));
+        server.setMiddleware({});
+        if (!c.fileBeforeAnswer) {
+            EXPECT_FALSE(form.draftId().isEmpty()) << "the draft stays while its file is open";
+            anotherFile();
+        }
+        EXPECT_TRUE(form.draftId().isEmpty());
+        EXPECT_FALSE(form.locked());
+        EXPECT_TRUE(form.narration().isEmpty());
+        const size_t writesThen = screens::writesOf(server);
+        EXPECT_FALSE(test::wait(form.postNow()));
+        EXPECT_EQ(screens::writesOf(server), writesThen) << "nothing of the last company is posted";
+        backHere();
     }
 }
 

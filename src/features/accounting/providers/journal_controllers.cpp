@@ -235,6 +235,13 @@ JournalFormController::JournalFormController(QObject* parent)
         emit lockChanged();
         emit formChanged();
     });
+    // A draft made, and the lines it was made of, are the company's whose file was open:
+    // another file drops them with the form, which then shows that file's own entry in
+    // doubt, if one is.
+    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, [this] {
+        reset();
+        takeHeld();
+    });
     reset();
     takeHeld();
 }
@@ -549,6 +556,8 @@ QCoro::Task<bool> JournalFormController::postNow()
     // that session alone. The list the entry shows in is that session's company's.
     const SessionTicket session;
     const QString listKey = FinanceOnlineProviders::journalKey();
+    // The file the draft is made in: once another is open, the draft is not the form's.
+    const quint64 epoch = DbEpoch::instance().value();
     try {
         if (draftId.isEmpty()) {
             const MoneyOutcome<JournalEntryModel> made = co_await MoneyWrites::send<JournalEntryModel>(writeKey(),
@@ -556,7 +565,7 @@ QCoro::Task<bool> JournalFormController::postNow()
                 [&repo](QJsonObject body) { return repo.createJournalEntry(std::move(body)); });
             draftId = made.answer.id;
             drafted = true;
-            if (guard) {
+            if (guard && DbEpoch::instance().value() == epoch) {
                 m_draftId = draftId; // a failed post below leaves this draft to post again
                 emit lockChanged();
             }

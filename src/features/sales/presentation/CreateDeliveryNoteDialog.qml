@@ -7,7 +7,8 @@ import Brovan
 // Records a delivery, partial or full, against one server sales order: a quantity field
 // for every line with something left to deliver, starting at what is left. A success
 // closes the dialog with the new note; the close button closes it without one, also
-// while a post runs (the post still reaches the server).
+// while a post runs (the post still reaches the server), and so does a note made in a
+// session that has ended since.
 AppDialog {
     id: root
     property var order
@@ -19,6 +20,7 @@ AppDialog {
         order: root.order
         onNotice: (text, kind) => root.notice(text, kind)
         onSaved: (note) => root.closeWith(note)
+        onDropped: root.closeWith(undefined)
     }
 
     preferredWidth: 760

@@ -6,9 +6,9 @@ import Brovan
 
 // Turns one server sales order into an invoice. A failure stays in the dialog until the
 // next attempt; a success closes it with the server's answer (`finished(answer)`), and
-// a cancel or a click outside closes it without one. A refusal of the controller (the
-// right to make invoices gone while the dialog was open) goes out as `notice`, for the
-// screen that opened the dialog to show.
+// a cancel, a click outside or an invoice made in a session that has ended since closes
+// it without one. A refusal of the controller (the right to make invoices gone while the
+// dialog was open) goes out as `notice`, for the screen that opened the dialog to show.
 AppDialog {
     id: root
     property var order
@@ -20,6 +20,7 @@ AppDialog {
         order: root.order
         onNotice: (text, kind) => root.notice(text, kind)
         onSaved: (answer) => root.closeWith(answer)
+        onDropped: root.closeWith(undefined)
     }
 
     preferredWidth: 440

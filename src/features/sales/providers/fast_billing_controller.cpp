@@ -4,6 +4,7 @@
 #include "core/l10n/page_name.h"
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
+#include "core/database/scope_ticket.h"
 #include "core/export/pdf_text.h"
 #include "core/export/pos_receipt.h"
 #include "core/l10n/localization.h"
@@ -570,6 +571,8 @@ QCoro::Task<> FastBillingController::payNow(CounterTender tender)
     }
     setBusy(true);
     QPointer guard{this};
+    // The session Pay was pressed in: its sale goes, and is told, in that session alone.
+    const SessionTicket session;
     // Stock past its expiry date is not sold unless the shop allows it (then the counter
     // says so). A sale in doubt goes again as it went.
     if (!inDoubt) {
@@ -579,6 +582,12 @@ QCoro::Task<> FastBillingController::payNow(CounterTender tender)
             });
         if (!guard)
             co_return;
+        // Signed out or switched while the stock was read: the cart in hand is no longer
+        // the one Pay was pressed for, and nothing went.
+        if (!session) {
+            setBusy(false);
+            co_return;
+        }
         if (!expiry.refusal.isEmpty()) {
             showError(expiry.refusal);
             setBusy(false);
@@ -625,7 +634,10 @@ QCoro::Task<> FastBillingController::payNow(CounterTender tender)
     }
     if (!guard)
         co_return;
-    if (ended) {
+    // Never sent, or answered after a sign-out or a switch: whoever works on now is told
+    // nothing of it. A sale the server booked has left the cart already, so its lines do
+    // not go a second time.
+    if (ended || !session) {
         setBusy(false);
         co_return;
     }
@@ -652,6 +664,10 @@ QCoro::Task<> FastBillingController::payNow(CounterTender tender)
     }
     if (!guard)
         co_return;
+    if (!session) {
+        setBusy(false);
+        co_return;
+    }
     QVariantMap shown = saleMap(sale.result);
     addSold(shown, sold, shop.isEmpty() ? t(u"auto.my_business"_s) : shop, Platform::clock().now());
     shown.insert(u"payments"_s, payments);

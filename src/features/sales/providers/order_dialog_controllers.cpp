@@ -47,8 +47,10 @@ QCoro::Task<bool> InvoiceFromOrderController::runSubmit()
     std::optional<QJsonObject> answer;
     std::exception_ptr failure;
     bool ended = false;
-    // The session the conversion goes out in: its answer is that session's alone.
+    // The session the conversion goes out in: its answer is that session's alone. The
+    // list the order shows in is that session's company's.
     const SessionTicket session;
+    const QString listKey = SalesOrderProviders::salesOrdersKey();
     try {
         answer = (co_await MoneyWrites::send<QJsonObject>(u"order-invoice|"_s + orderId, QJsonObject{},
                       [orderId](QJsonObject body) {
@@ -62,13 +64,20 @@ QCoro::Task<bool> InvoiceFromOrderController::runSubmit()
     } catch (...) {
         failure = std::current_exception();
     }
+    // Made after a sign-out or a switch: the order is invoiced in its company's list all
+    // the same.
+    if (answer && !session)
+        SalesOrderProviders::invalidateSalesOrdersOnline(listKey);
     if (!guard)
         co_return answer.has_value();
     setBusy(false);
-    // Never sent, or answered after a sign-out or a switch: the dialog neither says it
-    // nor closes with it under whoever works on now.
-    if (ended || !session)
+    // Never sent, or answered after a sign-out or a switch: whoever works on now is told
+    // nothing of it. An invoice made drops the dialog, whose press would make another.
+    if (ended || !session) {
+        if (answer)
+            emit dropped();
         co_return false;
+    }
     if (!answer) {
         // Kept as what happened: the dialog's error line follows a switch of language.
         setFailure(failure);
@@ -179,20 +188,35 @@ QCoro::Task<bool> CreateDeliveryNoteController::runSubmit()
     const QDateTime date = m_date;
     DeliveryNoteModel note;
     bool changedAfterDoubt = false;
-    co_return co_await runWrite(
-        [orderId, date, kept, &note, &changedAfterDoubt]() -> QCoro::Task<> {
+    // The session the note goes out in, and the lists it shows in (that session's
+    // company's): a note made after the session ended is told to nobody, yet it drops the
+    // dialog, whose press would deliver the same goods again, and its lists are read again.
+    QPointer guard{this};
+    const SessionTicket session;
+    const QString listKey = SalesOrderProviders::salesOrdersKey();
+    bool made = false;
+    const bool told = co_await runWrite(
+        [orderId, date, kept, &note, &changedAfterDoubt, &made]() -> QCoro::Task<> {
             const MoneyOutcome<DeliveryNoteModel> outcome = co_await MoneyWrites::send<DeliveryNoteModel>(
                 u"order-delivery|"_s + orderId, SalesOrderOnlineRepository::deliveryBody(date, kept), [orderId](QJsonObject sent) {
                     return SalesOrderProviders::salesOrderOnlineRepositoryProvider().sendDelivery(orderId, std::move(sent));
                 });
             note = outcome.answer;
             changedAfterDoubt = outcome.attempt.changed;
+            made = true;
         },
         {.failureKey = u"auto.failed_with_error"_s, .done = [this, &note, &changedAfterDoubt] {
              if (changedAfterDoubt)
                  showInfo(t(u"auto.delivery_recorded_as_first_sent"_s, {{u"number"_s, note.deliveryNumber}}));
              emit saved(QVariantMap{{u"id"_s, note.id}, {u"deliveryNumber"_s, note.deliveryNumber}});
          }});
+    if (made && !session) {
+        SalesOrderProviders::invalidateSalesOrdersOnline(listKey);
+        SalesOrderProviders::invalidateDeliveryNotesOnline(listKey);
+        if (guard)
+            emit guard->dropped();
+    }
+    co_return told;
 }
 
 } // namespace brovan

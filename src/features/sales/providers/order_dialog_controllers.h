@@ -15,7 +15,9 @@ namespace brovan {
 // The invoice-from-order dialog: one server call that turns the order into an invoice.
 // The failure stays in the dialog (errorText) until the next attempt starts; a success
 // closes it with the server's answer (`saved`). The request id is kept per order until
-// the conversion succeeds, so pressing again after a lost answer invoices once.
+// the conversion succeeds, so pressing again after a lost answer invoices once. An
+// invoice made in a session that has ended since (a sign-out, a switch) is told to
+// nobody: the dialog closes without an answer (`dropped`).
 class InvoiceFromOrderController : public FormController {
     Q_OBJECT
     QML_ELEMENT
@@ -33,6 +35,7 @@ public:
 
 signals:
     void orderChanged();
+    void dropped();
 
 private:
     SalesOrderModel m_order;
@@ -40,7 +43,8 @@ private:
 
 // The create-delivery dialog of one server order: one quantity field per line that has
 // something left to deliver, starting at what is left; only quantities above 0 are sent,
-// as entered. A success closes it with the new note ({id, deliveryNumber}).
+// as entered. A success closes it with the new note ({id, deliveryNumber}); a note made in
+// a session that has ended since is told to nobody, and closes it without one (`dropped`).
 class CreateDeliveryNoteController : public FormController {
     Q_OBJECT
     QML_ELEMENT
@@ -76,6 +80,7 @@ public:
     QString refusedQuantity() const;
 
 signals:
+    void dropped();
     void orderChanged();
     void dateChanged();
 

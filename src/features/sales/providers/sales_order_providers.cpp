@@ -26,11 +26,6 @@ RemoteValueCache& deliveryNotesCache()
     return cache;
 }
 
-QString salesOrdersScopeKey()
-{
-    return currentDbScope().digest();
-}
-
 } // namespace
 
 namespace SalesOrderProviders {
@@ -45,24 +40,29 @@ SalesReturnRepository& salesReturnRepositoryProvider()
     return SalesReturnRepository::instance();
 }
 
-RemoteValue* salesOrdersOnlineProvider(QObject* watcher)
+QString salesOrdersKey()
 {
-    return salesOrdersCache().watch(salesOrdersScopeKey(), watcher);
+    return currentDbScope().digest();
 }
 
-void invalidateSalesOrdersOnline()
+RemoteValue* salesOrdersOnlineProvider(QObject* watcher)
 {
-    salesOrdersCache().invalidate(salesOrdersScopeKey());
+    return salesOrdersCache().watch(salesOrdersKey(), watcher);
+}
+
+void invalidateSalesOrdersOnline(const QString& key)
+{
+    salesOrdersCache().invalidate(key);
 }
 
 RemoteValue* deliveryNotesOnlineProvider(QObject* watcher)
 {
-    return deliveryNotesCache().watch(salesOrdersScopeKey(), watcher);
+    return deliveryNotesCache().watch(salesOrdersKey(), watcher);
 }
 
-void invalidateDeliveryNotesOnline()
+void invalidateDeliveryNotesOnline(const QString& key)
 {
-    deliveryNotesCache().invalidate(salesOrdersScopeKey());
+    deliveryNotesCache().invalidate(key);
 }
 
 QList<SalesOrderModel> ordersOf(const RemoteValue* v)

@@ -19,10 +19,13 @@ SalesReturnRepository& salesReturnRepositoryProvider();
 
 // Value: QList<SalesOrderModel>, at most 200, in server order.
 RemoteValue* salesOrdersOnlineProvider(QObject* watcher);
-void invalidateSalesOrdersOnline();
+// The open file's key of the list: a write whose answer may come after a switch takes
+// it as it goes, and reads its own company's list again.
+QString salesOrdersKey();
+void invalidateSalesOrdersOnline(const QString& key = salesOrdersKey());
 // Value: QList<DeliveryNoteModel>, at most 200, in server order.
 RemoteValue* deliveryNotesOnlineProvider(QObject* watcher);
-void invalidateDeliveryNotesOnline();
+void invalidateDeliveryNotesOnline(const QString& key = salesOrdersKey());
 
 QList<SalesOrderModel> ordersOf(const RemoteValue* v);
 QList<DeliveryNoteModel> notesOf(const RemoteValue* v);

@@ -171,6 +171,8 @@ QCoro::Task<bool> ServiceHubController::advanceAsync(QString jobId, QString next
     QPointer guard{this};
     QString failure;
     bool ended = false;
+    // The session the move goes out in: its answer is that session's alone.
+    const SessionTicket session;
     try {
         if (next == u"delivered"_s) {
             // The final bill moves money: its request id is kept until the server has
@@ -192,6 +194,13 @@ QCoro::Task<bool> ServiceHubController::advanceAsync(QString jobId, QString next
     }
     if (!guard || ended)
         co_return failure.isEmpty() && !ended;
+    // Answered after a sign-out or a switch: whoever works on now is told nothing of it.
+    // A move the server made is read into the list, so the job is not billed again.
+    if (!session) {
+        if (failure.isEmpty())
+            refresh();
+        co_return false;
+    }
     if (!failure.isEmpty()) {
         showError(next == u"delivered"_s && MoneyWrites::inDoubt(billKey)
                 ? failure + u"\n"_s + t(u"auto.final_bill_kept_in_doubt"_s)
