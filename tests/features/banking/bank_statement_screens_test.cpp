@@ -665,6 +665,33 @@ TEST_F(MatchScreen, TheTwoFetchesFailApartAndARefreshKeepsTheLastAnswer)
     EXPECT_EQ(ctl.summaryState(), u"figures"_s);
 }
 
+// Both fetches' failures are kept as what happened: the match list's and the figures'
+// error lines read in the language of the moment, also after a switch while they show.
+TEST_F(MatchScreen, TheFetchesFailuresFollowASwitchOfLanguage)
+{
+    grantOnly({u"banking.transaction.reconcile"_s});
+    const QString other = Localization::instance().language() == u"bn"_s ? u"en"_s : u"bn"_s;
+    const auto failed = [] { return tr(u"bank_import.errors.server"_s, {{u"code"_s, u"500"_s}}).toStdString(); };
+    standIn.inject(SyncStandIn::Fault{"GET", "/banking/accounts/ba-1/match-suggestions", 500, QJsonObject{}});
+    standIn.inject(SyncStandIn::Fault{"GET", "/banking/accounts/ba-1/reconciliation-summary", 500, QJsonObject{}});
+    MatchReconcileController ctl;
+    openOn(ctl, accountId);
+    ASSERT_TRUE(spinUntil([&] { return ctl.suggestionsState() == u"error"_s && ctl.summaryState() == u"error"_s; }));
+    const QString before = ctl.suggestionsError();
+    ASSERT_EQ(before.toStdString(), failed());
+    ASSERT_EQ(ctl.summaryError().toStdString(), failed());
+    QSignalSpy told(&ctl, &MatchReconcileController::stateChanged);
+    {
+        test::LanguageScope switched(other);
+        EXPECT_GE(told.count(), 1);
+        EXPECT_EQ(ctl.suggestionsError().toStdString(), failed());
+        EXPECT_EQ(ctl.summaryError().toStdString(), failed());
+        EXPECT_NE(ctl.suggestionsError(), before);
+    }
+    EXPECT_EQ(ctl.suggestionsError(), before);
+    EXPECT_EQ(ctl.summaryError(), before);
+}
+
 // The page names its account by the server id read as it opened, the account of the
 // company whose session read it. A reset of the file in the same session keeps it; after
 // a sign-out or a switch to another company the page drops what it showed of it, asks
