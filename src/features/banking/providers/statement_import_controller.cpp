@@ -285,9 +285,8 @@ QCoro::Task<void> StatementImportController::importAsync()
         if (!sameSession())
             co_return;
         // The selection stays, so the user may try again; an import whose answer was
-        // lost goes again as it went, under its id.
-        // Whether it is in doubt is settled now; the words are read in the language of
-        // the moment.
+        // lost goes again as it went, under its id. Whether it is in doubt is settled
+        // now; the words are read in the language of the moment.
         const bool inDoubt = MoneyWrites::inDoubt(BankImportApi::importKey(accountId));
         setFailure(std::current_exception(), [inDoubt](std::exception_ptr failure) {
             return BankImportApi::describeError(failure) + (inDoubt ? u"\n"_s + t(u"bank_import.import_in_doubt"_s) : QString());
