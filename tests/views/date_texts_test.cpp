@@ -7,6 +7,9 @@
 #include "support/test_platform.h"
 #include "support/scoped_time_zone.h"
 #include "core/utils/business_day.h"
+#include "core/database/app_database.h"
+#include "core/database/database_provider.h"
+#include "support/spin_until.h"
 
 #include <QDateTime>
 #include <QQmlEngine>
@@ -82,11 +85,33 @@ TEST(DateTexts, TheCalendarsLastDayIsTheCompanysTomorrow)
     const test::ScopedTimeZone machine("Pacific/Kiritimati");
     test::TestPlatform platform;
     auto engine = test::makeEngine();
-    // A screen that opens the company's file brings back the zone kept in it: the
-    // company's zone is set again after each load, and the default comes back however
-    // the test ends.
+    // A screen that opens the company's file brings back the zone kept in it as the open
+    // ends (`opened` follows), which may come after the screen's load: while an open is in
+    // flight the test waits for its end, then sets the company's zone again; with none (a
+    // file open already, or one that no screen opens, or that failed) it goes on at once.
+    // The default zone comes back however the test ends.
     struct CompanyZone {
-        void set() const { BusinessDay::setZoneId(u"Pacific/Pago_Pago"_s); }
+        AppDatabase& database = databaseProvider();
+        bool ended = database.state() == AppDatabase::State::Open;
+        QObject watch;
+        CompanyZone()
+        {
+            QObject::connect(&database, &AppDatabase::opened, &watch, [this] { ended = true; });
+        }
+        // Begun, or its file open while the end (the kept zone brought back) is still to come.
+        bool openInFlight() const
+        {
+            const AppDatabase::State state = database.state();
+            return state == AppDatabase::State::Opening || (state == AppDatabase::State::Open && !ended);
+        }
+        void set()
+        {
+            // An open begun since an earlier one ended (another file) has its own end.
+            if (database.state() == AppDatabase::State::Opening)
+                ended = false;
+            EXPECT_TRUE(test::spinUntil([this] { return !openInFlight(); })) << "the company's file open never ended";
+            BusinessDay::setZoneId(u"Pacific/Pago_Pago"_s);
+        }
         ~CompanyZone() { BusinessDay::setZoneId(QString::fromLatin1(BusinessDay::defaultZoneId)); }
     } company;
     BusinessDay::setZoneId(u"Pacific/Pago_Pago"_s);
@@ -96,7 +121,16 @@ TEST(DateTexts, TheCalendarsLastDayIsTheCompanysTomorrow)
         company.set();
         return load;
     };
-    const QDate tomorrow = QDateTime::currentDateTimeUtc().toTimeZone(QTimeZone("Pacific/Pago_Pago")).date().addDays(1);
+    // The company's tomorrow as the check is made: a run across its midnight checks the
+    // day the picker offers then.
+    const auto tomorrow = [] {
+        return QDateTime::currentDateTimeUtc()
+            .toTimeZone(QTimeZone("Pacific/Pago_Pago"))
+            .date()
+            .addDays(1)
+            .toString(Qt::ISODate)
+            .toStdString();
+    };
     const auto ofType = [](QObject* root, const char* type) {
         QList<QObject*> out;
         for (QObject* o : root->findChildren<QObject*>())
@@ -119,7 +153,7 @@ TEST(DateTexts, TheCalendarsLastDayIsTheCompanysTomorrow)
         ASSERT_EQ(fields.size(), 1) << name.toStdString();
         ASSERT_EQ(pickers.size(), 1) << name.toStdString();
         ASSERT_TRUE(QMetaObject::invokeMethod(fields.front(), "tapped")) << name.toStdString();
-        EXPECT_EQ(lastDay(pickers.front()), tomorrow.toString(Qt::ISODate).toStdString()) << name.toStdString();
+        EXPECT_EQ(lastDay(pickers.front()), tomorrow()) << name.toStdString();
     }
     {
         QObject owner;
@@ -129,7 +163,7 @@ TEST(DateTexts, TheCalendarsLastDayIsTheCompanysTomorrow)
         const QList<QObject*> pickers = ofType(load.object.get(), "DatePickerDialog");
         ASSERT_EQ(pickers.size(), 1);
         ASSERT_TRUE(QMetaObject::invokeMethod(load.object.get(), "startDisburse"));
-        EXPECT_EQ(lastDay(pickers.front()), tomorrow.toString(Qt::ISODate).toStdString()) << name.toStdString();
+        EXPECT_EQ(lastDay(pickers.front()), tomorrow()) << name.toStdString();
     }
     {
         // A report's range: either end may be set up to tomorrow.
@@ -137,8 +171,8 @@ TEST(DateTexts, TheCalendarsLastDayIsTheCompanysTomorrow)
         const QString name = u"RangeButtons"_s;
         test::QmlLoad load = open(name, owner);
         ASSERT_TRUE(load.object);
-        EXPECT_EQ(lastDay(load.object.get(), "latestFrom"), tomorrow.toString(Qt::ISODate).toStdString());
-        EXPECT_EQ(lastDay(load.object.get(), "latestTo"), tomorrow.toString(Qt::ISODate).toStdString());
+        EXPECT_EQ(lastDay(load.object.get(), "latestFrom"), tomorrow());
+        EXPECT_EQ(lastDay(load.object.get(), "latestTo"), tomorrow());
     }
 }
 

@@ -14,6 +14,7 @@
 #include "features/banking/providers/match_reconcile_controller.h"
 #include "features/banking/providers/statement_import_controller.h"
 #include "platform/file_dialogs.h"
+#include "support/language_scope.h"
 #include "support/scoped_time_zone.h"
 #include "support/stand_in_faults.h"
 
@@ -288,6 +289,82 @@ TEST_F(BankStatementScreens, APickThatFailsOrIsCancelledAndAFailedImport)
     EXPECT_EQ(requestsUnder("/banking"), 0u);
     EXPECT_EQ(ctl.chosenCredit(), 0);
     EXPECT_EQ(ctl.chosenDebit(), 0);
+}
+
+// The import's error line is kept as what happened and reads in the language of the
+// moment, also after a switch while it shows: a file refused before it goes up, a preview
+// or an import the server fails or refuses, and the earlier import sent first. An import
+// whose answer may be lost stays in doubt and says so in either language; one the server
+// refused is settled and does not.
+TEST_F(BankStatementScreens, TheErrorLineFollowsASwitchOfLanguage)
+{
+    grantOnly({u"banking.transaction.create"_s});
+    const QString other = Localization::instance().language() == u"bn"_s ? u"en"_s : u"bn"_s;
+    const auto server500 = [] { return tr(u"bank_import.errors.server"_s, {{u"code"_s, u"500"_s}}); };
+    const auto inDoubt = [] { return tr(u"bank_import.import_in_doubt"_s); };
+    struct Case {
+        const char* name;
+        std::function<void(StatementImportController&)> fail;
+        std::function<QString()> words;
+        bool leftInDoubt;
+    };
+    const std::vector<Case> cases = {
+        {"a file of the wrong type",
+            [&](StatementImportController& ctl) {
+                const QString wrong = platform->directories().documents() + u"/statement.pdf"_s;
+                QFile(statementPath).copy(wrong);
+                wait(ctl.readFile(wrong));
+            },
+            [] { return tr(u"bank_import.errors.file_type"_s); }, false},
+        {"a preview the server fails",
+            [&](StatementImportController& ctl) {
+                standIn.inject(SyncStandIn::Fault{"POST", "/banking/accounts/ba-1/import/preview", 500, QJsonObject{}});
+                wait(ctl.readFile(statementPath));
+            },
+            server500, false},
+        {"an import whose answer may be lost",
+            [&](StatementImportController& ctl) {
+                wait(ctl.readFile(statementPath));
+                standIn.inject(SyncStandIn::Fault{"POST", "/banking/accounts/ba-1/import/confirm", 500, QJsonObject{}});
+                wait(ctl.importAsync());
+            },
+            [&] { return server500() + u"\n"_s + inDoubt(); }, true},
+        {"an import the server refused",
+            [&](StatementImportController& ctl) {
+                wait(ctl.readFile(statementPath));
+                standIn.inject(SyncStandIn::Fault{"POST", "/banking/accounts/ba-1/import/confirm", 403, QJsonObject{}});
+                wait(ctl.importAsync());
+            },
+            [] { return tr(u"bank_import.errors.forbidden"_s); }, false},
+        {"the earlier import sent first",
+            [&](StatementImportController& ctl) {
+                wait(ctl.readFile(statementPath));
+                standIn.inject(SyncStandIn::Fault{"POST", "/banking/accounts/ba-1/import/confirm", 0, {}, 0, true, 1});
+                wait(ctl.importAsync());
+                ctl.setChosen(0, false);
+                wait(ctl.importAsync());
+            },
+            [] { return tr(u"bank_import.earlier_import_sent"_s, {{u"count"_s, Fmt::count(3)}}); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MoneyWrites::clearForTests();
+        StatementImportController ctl;
+        ASSERT_NO_FATAL_FAILURE(openOn(ctl, accountId));
+        c.fail(ctl);
+        const QString before = ctl.errorText();
+        ASSERT_EQ(before.toStdString(), c.words().toStdString());
+        EXPECT_EQ(MoneyWrites::inDoubt(BankImportApi::importKey(u"ba-1"_s)), c.leftInDoubt);
+        QSignalSpy told(&ctl, &FormState::errorTextChanged);
+        {
+            test::LanguageScope switched(other);
+            EXPECT_EQ(ctl.errorText().toStdString(), c.words().toStdString());
+            EXPECT_NE(ctl.errorText(), before);
+            EXPECT_GE(told.count(), 1) << "the page reads the line again";
+        }
+        EXPECT_EQ(ctl.errorText().toStdString(), before.toStdString());
+    }
+    MoneyWrites::clearForTests();
 }
 
 // An import whose answer was lost goes again as it went, whatever is chosen by then.
@@ -586,6 +663,33 @@ TEST_F(MatchScreen, TheTwoFetchesFailApartAndARefreshKeepsTheLastAnswer)
     ASSERT_TRUE(spinUntil([&] { return ctl.suggestionsState() == u"empty"_s; }));
     spinFor(100);
     EXPECT_EQ(ctl.summaryState(), u"figures"_s);
+}
+
+// Both fetches' failures are kept as what happened: the match list's and the figures'
+// error lines read in the language of the moment, also after a switch while they show.
+TEST_F(MatchScreen, TheFetchesFailuresFollowASwitchOfLanguage)
+{
+    grantOnly({u"banking.transaction.reconcile"_s});
+    const QString other = Localization::instance().language() == u"bn"_s ? u"en"_s : u"bn"_s;
+    const auto failed = [] { return tr(u"bank_import.errors.server"_s, {{u"code"_s, u"500"_s}}).toStdString(); };
+    standIn.inject(SyncStandIn::Fault{"GET", "/banking/accounts/ba-1/match-suggestions", 500, QJsonObject{}});
+    standIn.inject(SyncStandIn::Fault{"GET", "/banking/accounts/ba-1/reconciliation-summary", 500, QJsonObject{}});
+    MatchReconcileController ctl;
+    openOn(ctl, accountId);
+    ASSERT_TRUE(spinUntil([&] { return ctl.suggestionsState() == u"error"_s && ctl.summaryState() == u"error"_s; }));
+    const QString before = ctl.suggestionsError();
+    ASSERT_EQ(before.toStdString(), failed());
+    ASSERT_EQ(ctl.summaryError().toStdString(), failed());
+    QSignalSpy told(&ctl, &MatchReconcileController::stateChanged);
+    {
+        test::LanguageScope switched(other);
+        EXPECT_GE(told.count(), 1);
+        EXPECT_EQ(ctl.suggestionsError().toStdString(), failed());
+        EXPECT_EQ(ctl.summaryError().toStdString(), failed());
+        EXPECT_NE(ctl.suggestionsError(), before);
+    }
+    EXPECT_EQ(ctl.suggestionsError(), before);
+    EXPECT_EQ(ctl.summaryError(), before);
 }
 
 // The page names its account by the server id read as it opened, the account of the

@@ -368,6 +368,33 @@ TEST_F(ElectronicsScreensTest, LookupLinksAUnitAndIgnoresASecondFindWhileOneRuns
     EXPECT_EQ(job.unitMessage(), before);
 }
 
+// A look-up that fails keeps what happened: the warranty desk's error line and the new
+// job's unit message read in the language of the moment, also after a switch while they
+// show, and the desk is told of the switch.
+TEST_F(ElectronicsScreensTest, AFailedLookupFollowsASwitchOfLanguage)
+{
+    const QString other = Localization::instance().language() == u"bn"_s ? u"en"_s : u"bn"_s;
+    const auto failed = [] { return Localization::instance().t(u"auto.request_failed_code"_s, {{u"code"_s, 500}}); };
+    EleLookupController desk;
+    ServiceJobController job;
+    standIn.inject({"GET", "/electronics/serials", 500, QJsonObject{}, 0, false, 2});
+    EXPECT_FALSE(wait(desk.runFind(u"SN-A15-0003"_s)));
+    EXPECT_FALSE(wait(job.runFind(u"SN-A15-0003"_s)));
+    const QString before = desk.errorText();
+    ASSERT_EQ(before, failed());
+    ASSERT_EQ(job.unitMessage(), before);
+    QSignalSpy told(&desk, &FormState::errorTextChanged);
+    {
+        test::LanguageScope switched(other);
+        EXPECT_EQ(desk.errorText().toStdString(), failed().toStdString());
+        EXPECT_NE(desk.errorText(), before);
+        EXPECT_GE(told.count(), 1) << "the desk's page reads its error again";
+        EXPECT_EQ(job.unitMessage().toStdString(), failed().toStdString());
+    }
+    EXPECT_EQ(desk.errorText(), before);
+    EXPECT_EQ(job.unitMessage(), before);
+}
+
 // A unit found for a session that ended while its sale was read (a sign-out, another
 // company) belongs to that session's server: nothing of it is linked, and the next job
 // names no serial, sale or customer of it.

@@ -35,7 +35,7 @@ QString tr(const QString& key, const QVariantMap& args = {})
 
 [[noreturn]] void fail(const QString& key, const QVariantMap& args = {})
 {
-    throw BankImportException(tr(key, args));
+    throw BankImportException::ofKey(key, args);
 }
 
 // The plain text of a JSON value (the number 12 gives "12"); none for absent or null.
@@ -164,7 +164,7 @@ QCoro::Task<T> guarded(QCoro::Task<T> task)
     } catch (const ApiError&) {
         failure = std::current_exception();
     }
-    throw BankImportException(BankImportApi::describeError(failure));
+    throw BankImportException::from(failure);
 }
 
 // One JSON value as text (a bare number or text included).
@@ -342,6 +342,30 @@ ApplyMatchResult ApplyMatchResult::fromJson(const QJsonObject& o)
     return r;
 }
 
+BankImportException BankImportException::ofKey(const QString& key, const QVariantMap& args)
+{
+    BankImportException made(tr(key, args));
+    made.m_key = key;
+    made.m_args = args;
+    return made;
+}
+
+BankImportException BankImportException::from(std::exception_ptr cause)
+{
+    BankImportException made(BankImportApi::describeError(cause));
+    made.m_cause = std::move(cause);
+    return made;
+}
+
+QString BankImportException::text() const
+{
+    if (m_cause)
+        return BankImportApi::describeError(m_cause);
+    if (!m_key.isEmpty())
+        return tr(m_key, m_args);
+    return message();
+}
+
 BankImportApi::BankImportApi(ApiClient& api) : m_api(api)
 {
 }
@@ -460,7 +484,7 @@ QString BankImportApi::describeError(std::exception_ptr error)
     try {
         std::rethrow_exception(error);
     } catch (const BankImportException& e) {
-        return e.message();
+        return e.text();
     } catch (const ApiError& e) {
         const std::optional<int> status = e.status();
         if (status == 413)

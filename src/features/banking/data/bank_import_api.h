@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QVariantMap>
 
 #include <exception>
 #include <optional>
@@ -15,10 +16,25 @@ namespace brovan {
 
 class ApiClient;
 
-// The one failure of the statement features: a text ready to be shown.
+// The one failure of the statement features. One made from a key or from a failure of
+// the HTTP client is worded whenever it is read (describeError), so a screen's error line
+// follows a switch of language; one made from a text (the server's) keeps that text.
 class BankImportException : public BankingException {
 public:
     using BankingException::BankingException;
+    // In the program's own words: the key and its arguments.
+    static BankImportException ofKey(const QString& key, const QVariantMap& args = {});
+    // Made from the failure, worded as describeError words it.
+    static BankImportException from(std::exception_ptr cause);
+    // The failure this one was made from, if any.
+    std::exception_ptr cause() const { return m_cause; }
+    // The words now.
+    QString text() const;
+
+private:
+    QString m_key;
+    QVariantMap m_args;
+    std::exception_ptr m_cause;
 };
 
 // One line of an uploaded statement as the server read it.

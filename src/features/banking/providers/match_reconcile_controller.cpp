@@ -83,7 +83,7 @@ QCoro::Task<void> MatchReconcileController::fetchSuggestions()
             co_return;
         if (inAccountSession()) {
             m_suggestions.reset();
-            m_suggestionsError = BankImportApi::describeError(std::current_exception());
+            m_suggestionsError.setFailure(std::current_exception(), &BankImportApi::describeError);
         }
     }
     m_suggestionsRunning = false;
@@ -117,7 +117,7 @@ QCoro::Task<void> MatchReconcileController::fetchSummary()
             co_return;
         // An earlier summary stays on screen; the failure shows only without one.
         if (inAccountSession())
-            m_summaryError = BankImportApi::describeError(std::current_exception());
+            m_summaryError.setFailure(std::current_exception(), &BankImportApi::describeError);
     }
     m_summaryRunning = false;
     emit stateChanged();

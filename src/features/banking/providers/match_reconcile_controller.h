@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ui/load_slot.h"
 #include "features/banking/data/bank_import_api.h"
 #include "features/banking/providers/bank_account_screen.h"
 
@@ -42,12 +43,12 @@ public:
     bool synced() const { return m_serverId.has_value(); }
     bool canReconcile() const;
     QString suggestionsState() const;
-    QString suggestionsError() const { return m_suggestionsError; }
+    QString suggestionsError() const { return m_suggestionsError.text(); }
     QVariantList transactions() const;
     QString matchedText() const;
     QString unmatchedText() const;
     QString summaryState() const;
-    QString summaryError() const { return m_summaryError; }
+    QString summaryError() const { return m_summaryError.text(); }
     QVariantMap summaryMap() const;
     QString applyingId() const { return m_applyingId.value_or(QString()); }
 
@@ -74,13 +75,13 @@ private:
     const InvoiceCandidate* findCandidate(const SuggestionTxn& t, const QString& invoiceId) const;
 
     std::optional<MatchSuggestions> m_suggestions;
-    QString m_suggestionsError;
+    LoadError m_suggestionsError; // worded when read: it follows a switch of language
     bool m_suggestionsRunning = false;
     // Asked for while a read was under way (an apply that ended, a refresh): that read
     // may hold the server's state from before, so it is read once more when it ends.
     bool m_suggestionsStale = false;
     std::optional<ReconciliationSummary> m_summary;
-    QString m_summaryError;
+    LoadError m_summaryError; // worded when read
     bool m_summaryRunning = false;
     bool m_summaryStale = false;
     std::optional<QString> m_applyingId;

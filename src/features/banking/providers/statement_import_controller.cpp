@@ -18,6 +18,8 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include <stdexcept>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
@@ -238,8 +240,9 @@ QCoro::Task<void> StatementImportController::readFile(QString path)
     } catch (...) {
         if (!guard)
             co_return;
+        // Kept as what happened: the line follows a switch of language while it shows.
         if (inAccountSession())
-            setErrorText(BankImportApi::describeError(std::current_exception()));
+            setFailure(std::current_exception(), &BankImportApi::describeError);
     }
     setBusy(false);
     emit stateChanged();
@@ -282,10 +285,12 @@ QCoro::Task<void> StatementImportController::importAsync()
         if (!sameSession())
             co_return;
         // The selection stays, so the user may try again; an import whose answer was
-        // lost goes again as it went, under its id.
+        // lost goes again as it went, under its id. Whether it is in doubt is settled
+        // now; the words are read in the language of the moment.
         const bool inDoubt = MoneyWrites::inDoubt(BankImportApi::importKey(accountId));
-        setErrorText(BankImportApi::describeError(std::current_exception())
-            + (inDoubt ? u"\n"_s + t(u"bank_import.import_in_doubt"_s) : QString()));
+        setFailure(std::current_exception(), [inDoubt](std::exception_ptr failure) {
+            return BankImportApi::describeError(failure) + (inDoubt ? u"\n"_s + t(u"bank_import.import_in_doubt"_s) : QString());
+        });
         co_return;
     }
     // The imported transactions arrive through the change log; the pull's own trouble
@@ -316,7 +321,10 @@ QCoro::Task<void> StatementImportController::importAsync()
             m_preview.reset();
             m_chosen.clear();
         });
-        setErrorText(said);
+        // Kept the way a failure is, worded as it is read (the count in the digits of
+        // the moment): the line follows a switch of language.
+        setFailure(std::make_exception_ptr(std::runtime_error("earlier import sent")),
+            [imported](std::exception_ptr) { return t(u"bank_import.earlier_import_sent"_s, {{u"count"_s, Fmt::count(imported)}}); });
         m_importing = false;
         setBusy(false);
         co_return;

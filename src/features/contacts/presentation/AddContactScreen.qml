@@ -64,6 +64,17 @@ Page {
                 font.bold: true
                 color: AppColors.foreground
             }
+            // Why the form is empty: the contact opened for an edit is not there any more.
+            Text {
+                objectName: "formError"
+                visible: text.length > 0
+                text: ctl.errorText
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+                font.pixelSize: AppTheme.bodySize
+                color: AppColors.destructive
+            }
             Text {
                 objectName: "readOnlyNotice"
                 visible: page.locked

@@ -77,7 +77,8 @@ QCoro::Task<void> ContactFormController::startEditAsync(qint64 localId)
     if (!guard)
         co_return;
     if (!row || !ticket.holds()) {
-        setErrorText(t(u"auto.contact_not_found"_s));
+        // Kept as a key: the page's line follows a switch of language.
+        setErrorKey(u"auto.contact_not_found"_s);
         co_return;
     }
     startWith(*row);

@@ -78,11 +78,11 @@ QCoro::Task<bool> EleLookupController::runFind(QString text)
     setBusy(true);
     setErrorText(QString());
     std::optional<EleWarrantyLookup> found;
-    QString failure;
+    std::exception_ptr failure;
     try {
         found = co_await ElectronicsRepository::instance().lookupSerial(q);
     } catch (...) {
-        failure = failureText(std::current_exception());
+        failure = std::current_exception();
     }
     if (!guard)
         co_return false;
@@ -90,14 +90,15 @@ QCoro::Task<bool> EleLookupController::runFind(QString text)
         setBusy(false);
         co_return false;
     }
-    if (failure.isEmpty()) {
+    if (!failure) {
         m_lookup = found ? std::make_unique<EleWarrantyLookup>(*found) : nullptr;
         m_searched = true;
     }
-    setErrorText(failure);
+    // Kept as what happened: the error line that stays follows a switch of language.
+    setFailure(failure);
     setBusy(false);
     emit lookupChanged();
-    co_return failure.isEmpty() && found;
+    co_return !failure && found;
 }
 
 // ---- ServiceJobController ----
@@ -121,7 +122,10 @@ ServiceJobController::ServiceJobController(QObject* parent) : FormController(par
 
 QString ServiceJobController::unitMessage() const
 {
-    return m_unitNotFound ? t(u"ui_electronics_serials.not_found"_s) : m_unitMessage;
+    if (m_unitNotFound)
+        return t(u"ui_electronics_serials.not_found"_s);
+    // The unit's own error, worded as it is read.
+    return m_unitFailed ? m_unit.errorText() : QString();
 }
 
 QDate ServiceJobController::lastDate() const
@@ -200,7 +204,7 @@ QCoro::Task<bool> ServiceJobController::runFind(QString text)
     if (q.isEmpty() || m_unit.busy())
         co_return false;
     QPointer guard{this};
-    m_unitMessage.clear();
+    m_unitFailed = false;
     m_unitNotFound = false;
     emit formChanged();
     const bool had = m_linked;
@@ -213,7 +217,7 @@ QCoro::Task<bool> ServiceJobController::runFind(QString text)
         co_return false;
     }
     if (!m_unit.errorText().isEmpty()) {
-        m_unitMessage = m_unit.errorText();
+        m_unitFailed = true;
         m_linked = had;
     } else if (!m_unit.found()) {
         m_linked = false;

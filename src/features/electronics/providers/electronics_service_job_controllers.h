@@ -114,7 +114,7 @@ private:
     EleLookupController m_unit;
     bool m_linked = false;
     QString m_unitText;
-    QString m_unitMessage; // the search's failure as it came
+    bool m_unitFailed = false; // the search failed: its error is the unit's
     bool m_unitNotFound = false; // worded when read
     QString m_productLabel;
     QString m_issue;
