@@ -174,6 +174,52 @@ TEST(BareServerProgram, ADueCollectedOnAccountIsInTheDaysMethods)
     EXPECT_DOUBLE_EQ(methods.value(u"bkash"_s).toDouble(), 50.5) << QJsonDocument(methods).toJson().toStdString();
 }
 
+// A new shop's first product, made with the stock it already holds: that stock comes
+// into the books at its cost against the owner's capital, as an opening entry on the
+// opening stock screen does, so the trial balance's inventory is the stock's value (and
+// a sale's cost then leaves it) instead of going below nothing; the product's ledger
+// starts with it, under the request id of the product's create, which is how a device
+// knows the row for its own.
+TEST(BareServerProgram, AProductsOpeningStockComesIntoTheBooksAndItsLedger)
+{
+    DemoServerProcess server({u"--no-auth"_s}, false);
+    ASSERT_FALSE(server.url().isEmpty()) << "the server program did not start";
+    const int port = server.port();
+    const auto balanceOf = [&](const QString& code) {
+        const QJsonObject tb = rawRequest(port, "GET", "/accounting/reports/trial-balance").body.value(u"data"_s).toObject();
+        EXPECT_TRUE(tb.value(u"isBalanced"_s).toBool());
+        for (const QJsonValue& v : tb.value(u"rows"_s).toArray())
+            if (v.toObject().value(u"code"_s).toString() == code)
+                return v.toObject().value(u"balance"_s).toDouble();
+        return 0.0;
+    };
+    const RawAnswer made = rawRequest(port, "POST", "/inventory/products",
+        QJsonObject{{u"clientRequestId"_s, u"prd-1"_s}, {u"name"_s, u"চাল মিনিকেট ১ কেজি"_s}, {u"sku"_s, u"P0001"_s},
+            {u"costPrice"_s, 80.25}, {u"salePrice"_s, 100.5}, {u"trackInventory"_s, true}, {u"openingStock"_s, 10}});
+    ASSERT_EQ(made.status, 201);
+    const QString id = made.body.value(u"data"_s).toObject().value(u"id"_s).toString();
+    EXPECT_NEAR(balanceOf(u"1150"_s), 802.5, 0.005) << "the opening stock is not in the inventory";
+    EXPECT_NEAR(balanceOf(u"3100"_s), -802.5, 0.005);
+
+    const QJsonArray ledger = rawRequest(port, "GET", "/inventory/stock-movements/" + id.toStdString()).body.value(u"data"_s).toArray();
+    ASSERT_EQ(ledger.size(), 1) << QJsonDocument(ledger).toJson().toStdString();
+    const QJsonObject opening = ledger.first().toObject();
+    EXPECT_EQ(opening.value(u"movementType"_s).toString(), u"opening"_s);
+    EXPECT_EQ(opening.value(u"quantity"_s).toDouble(), 10);
+    EXPECT_EQ(opening.value(u"runningBalance"_s).toDouble(), 10);
+    EXPECT_EQ(opening.value(u"clientRequestId"_s).toString(), u"prd-1"_s);
+    EXPECT_EQ(opening.value(u"referenceNo"_s).toString(), u"OPENING"_s) << "not the reference a device gives it";
+
+    // Four sold at the counter: their cost leaves the inventory, the rest stays at cost.
+    const RawAnswer sale = rawRequest(port, "POST", "/sales/fast-billing",
+        QJsonObject{{u"clientRequestId"_s, u"pos-1"_s},
+            {u"items"_s, QJsonArray{QJsonObject{{u"productId"_s, id}, {u"quantity"_s, 4}, {u"unitPrice"_s, 100.5}}}},
+            {u"payments"_s, QJsonArray{QJsonObject{{u"method"_s, u"cash"_s}, {u"amount"_s, 402}}}}});
+    ASSERT_EQ(sale.status, 201);
+    EXPECT_NEAR(balanceOf(u"1150"_s), 481.5, 0.005);
+    EXPECT_NEAR(balanceOf(u"5100"_s), 321, 0.005);
+}
+
 // The lists a new shop's screens read and write online (the product form's categories,
 // the exchange rates) are there, empty, on a server without the demo's rows: an empty
 // list, not "not found", and a create that is kept.
