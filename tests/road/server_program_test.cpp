@@ -220,6 +220,52 @@ TEST(BareServerProgram, AProductsOpeningStockComesIntoTheBooksAndItsLedger)
     EXPECT_NEAR(balanceOf(u"5100"_s), 321, 0.005);
 }
 
+// A customer's day: sales on credit, each followed by a payment on account, the sale
+// timed (as a device sends it) and the payment dated only (the payment form's day). The
+// customer's ledger lists them in the order they were made, each balance what was owed
+// after it, never a credit the customer never had; past the ninth record too, where the
+// ids' text would put "srv-10" before "srv-9".
+TEST(BareServerProgram, ACustomersLedgerRunsInTheOrderTheDaysWorkWasDone)
+{
+    DemoServerProcess server({u"--no-auth"_s}, false);
+    ASSERT_FALSE(server.url().isEmpty()) << "the server program did not start";
+    const int port = server.port();
+    const RawAnswer rahim = rawRequest(port, "POST", "/accounting/contacts",
+        QJsonObject{{u"name"_s, u"রহিম মিয়া"_s}, {u"contactType"_s, u"customer"_s}, {u"clientRequestId"_s, u"c-1"_s}});
+    ASSERT_EQ(rahim.status, 201);
+    const QString contactId = rahim.body.value(u"data"_s).toObject().value(u"id"_s).toString();
+    QStringList made;
+    for (int k = 0; k < 6; ++k) {
+        const QString at = u"2026-12-21T%1:00:00+06:00"_s.arg(10 + k);
+        const RawAnswer sale = rawRequest(port, "POST", "/accounting/invoices/quick-sale",
+            QJsonObject{{u"clientRequestId"_s, u"q-%1"_s.arg(k)}, {u"contactId"_s, contactId}, {u"invoiceDate"_s, at},
+                {u"paidAmount"_s, 0}, {u"paymentMethod"_s, u"cash"_s},
+                {u"items"_s, QJsonArray{QJsonObject{{u"description"_s, u"Rice"_s}, {u"quantity"_s, 1}, {u"unitPrice"_s, 100}}}}});
+        ASSERT_EQ(sale.status, 201);
+        made << u"invoice"_s;
+        const RawAnswer paid = rawRequest(port, "POST", "/accounting/payments",
+            QJsonObject{{u"clientRequestId"_s, u"p-%1"_s.arg(k)}, {u"contactId"_s, contactId}, {u"amount"_s, 40},
+                {u"paymentMethod"_s, u"cash"_s}, {u"paymentType"_s, u"receipt"_s}, {u"autoConfirm"_s, true},
+                {u"paymentDate"_s, u"2026-12-21"_s}});
+        ASSERT_EQ(paid.status, 201);
+        made << u"payment"_s;
+    }
+    const QJsonArray ledger = rawRequest(port, "GET", "/accounting/contacts/" + contactId.toStdString() + "/ledger")
+                                  .body.value(u"data"_s).toArray();
+    ASSERT_EQ(ledger.size(), made.size()) << QJsonDocument(ledger).toJson().toStdString();
+    QStringList listed;
+    double owed = 0;
+    for (const QJsonValue& v : ledger) {
+        const QJsonObject r = v.toObject();
+        listed << r.value(u"entryType"_s).toString();
+        owed += r.value(u"debit"_s).toDouble() - r.value(u"credit"_s).toDouble();
+        EXPECT_DOUBLE_EQ(r.value(u"balance"_s).toDouble(), owed);
+        EXPECT_GE(r.value(u"balance"_s).toDouble(), 0) << "a credit the customer never had";
+    }
+    EXPECT_EQ(listed, made);
+    EXPECT_DOUBLE_EQ(owed, 360);
+}
+
 // The lists a new shop's screens read and write online (the product form's categories,
 // the exchange rates) are there, empty, on a server without the demo's rows: an empty
 // list, not "not found", and a create that is kept.
