@@ -53,6 +53,14 @@ RawAnswer teaAtTheCounter(int port, const QString& requestId)
             {u"payments"_s, QJsonArray{QJsonObject{{u"method"_s, u"cash"_s}, {u"amount"_s, 50}}}}});
 }
 
+// A customer made on the server; its server id, or empty when the server refused it.
+QString newCustomer(int port, const QString& name)
+{
+    const RawAnswer made = rawRequest(port, "POST", "/accounting/contacts",
+        QJsonObject{{u"name"_s, name}, {u"contactType"_s, u"customer"_s}, {u"clientRequestId"_s, u"c-1"_s}});
+    return made.status == 201 ? made.body.value(u"data"_s).toObject().value(u"id"_s).toString() : QString();
+}
+
 } // namespace
 
 // The server runs in UTC, the shop in Dhaka: the times the server writes carry their
@@ -152,10 +160,8 @@ TEST(BareServerProgram, ADueCollectedOnAccountIsInTheDaysMethods)
     DemoServerProcess server({u"--no-auth"_s}, false);
     ASSERT_FALSE(server.url().isEmpty()) << "the server program did not start";
     const int port = server.port();
-    const RawAnswer karim = rawRequest(port, "POST", "/accounting/contacts",
-        QJsonObject{{u"name"_s, u"করিম"_s}, {u"contactType"_s, u"customer"_s}, {u"clientRequestId"_s, u"c-1"_s}});
-    ASSERT_EQ(karim.status, 201);
-    const QString contactId = karim.body.value(u"data"_s).toObject().value(u"id"_s).toString();
+    const QString contactId = newCustomer(port, u"করিম"_s);
+    ASSERT_FALSE(contactId.isEmpty());
     const RawAnswer sale = rawRequest(port, "POST", "/accounting/invoices/quick-sale",
         QJsonObject{{u"clientRequestId"_s, u"q-1"_s}, {u"contactId"_s, contactId},
             {u"invoiceDate"_s, u"2026-12-21T12:00:00+06:00"_s}, {u"paidAmount"_s, 100}, {u"paymentMethod"_s, u"cash"_s},
@@ -230,10 +236,8 @@ TEST(BareServerProgram, ACustomersLedgerRunsInTheOrderTheDaysWorkWasDone)
     DemoServerProcess server({u"--no-auth"_s}, false);
     ASSERT_FALSE(server.url().isEmpty()) << "the server program did not start";
     const int port = server.port();
-    const RawAnswer rahim = rawRequest(port, "POST", "/accounting/contacts",
-        QJsonObject{{u"name"_s, u"রহিম মিয়া"_s}, {u"contactType"_s, u"customer"_s}, {u"clientRequestId"_s, u"c-1"_s}});
-    ASSERT_EQ(rahim.status, 201);
-    const QString contactId = rahim.body.value(u"data"_s).toObject().value(u"id"_s).toString();
+    const QString contactId = newCustomer(port, u"রহিম মিয়া"_s);
+    ASSERT_FALSE(contactId.isEmpty());
     QStringList made;
     for (int k = 0; k < 6; ++k) {
         const QString at = u"2026-12-21T%1:00:00+06:00"_s.arg(10 + k);
