@@ -265,7 +265,7 @@ std::optional<ScriptedResponse> SyncStandIn::handleAccounting(const RecordedRequ
             QString date;
             QString description, ref, type;
             double debit = 0, credit = 0;
-            long long made = 0; // the record's number: one counter numbers every record made here
+            long long made = 0; // the record's number: one counter numbers every record made through the server (seeded ones number each kind apart)
         };
         std::vector<Row> rows;
         for (const BookEntry& e : bookEntries(bookChart(), true)) {

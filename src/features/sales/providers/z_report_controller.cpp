@@ -195,9 +195,7 @@ QString ZReportController::totalSalesText() const
 
 QString ZReportController::countText() const
 {
-    // One invoice reads in the singular ("1 invoice"), as a new shop's first day has.
-    return t(m_figures.invoiceCount == 1 ? u"auto.invoice_count_short_one"_s : u"auto.invoice_count_short"_s,
-        {{u"count"_s, Fmt::count(double(m_figures.invoiceCount))}});
+    return t(u"auto.invoice_count_short"_s, {{u"count"_s, Fmt::count(double(m_figures.invoiceCount))}});
 }
 
 QString ZReportController::receivedDueText() const
