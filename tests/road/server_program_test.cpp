@@ -53,6 +53,14 @@ RawAnswer teaAtTheCounter(int port, const QString& requestId)
             {u"payments"_s, QJsonArray{QJsonObject{{u"method"_s, u"cash"_s}, {u"amount"_s, 50}}}}});
 }
 
+// A customer made on the server; its server id, or empty when the server refused it.
+QString newCustomer(int port, const QString& name)
+{
+    const RawAnswer made = rawRequest(port, "POST", "/accounting/contacts",
+        QJsonObject{{u"name"_s, name}, {u"contactType"_s, u"customer"_s}, {u"clientRequestId"_s, u"c-1"_s}});
+    return made.status == 201 ? made.body.value(u"data"_s).toObject().value(u"id"_s).toString() : QString();
+}
+
 } // namespace
 
 // The server runs in UTC, the shop in Dhaka: the times the server writes carry their
@@ -152,10 +160,8 @@ TEST(BareServerProgram, ADueCollectedOnAccountIsInTheDaysMethods)
     DemoServerProcess server({u"--no-auth"_s}, false);
     ASSERT_FALSE(server.url().isEmpty()) << "the server program did not start";
     const int port = server.port();
-    const RawAnswer karim = rawRequest(port, "POST", "/accounting/contacts",
-        QJsonObject{{u"name"_s, u"করিম"_s}, {u"contactType"_s, u"customer"_s}, {u"clientRequestId"_s, u"c-1"_s}});
-    ASSERT_EQ(karim.status, 201);
-    const QString contactId = karim.body.value(u"data"_s).toObject().value(u"id"_s).toString();
+    const QString contactId = newCustomer(port, u"করিম"_s);
+    ASSERT_FALSE(contactId.isEmpty());
     const RawAnswer sale = rawRequest(port, "POST", "/accounting/invoices/quick-sale",
         QJsonObject{{u"clientRequestId"_s, u"q-1"_s}, {u"contactId"_s, contactId},
             {u"invoiceDate"_s, u"2026-12-21T12:00:00+06:00"_s}, {u"paidAmount"_s, 100}, {u"paymentMethod"_s, u"cash"_s},
@@ -172,6 +178,96 @@ TEST(BareServerProgram, ADueCollectedOnAccountIsInTheDaysMethods)
     const QJsonObject methods = z.value(u"paymentBreakdown"_s).toObject();
     EXPECT_DOUBLE_EQ(methods.value(u"cash"_s).toDouble(), 100);
     EXPECT_DOUBLE_EQ(methods.value(u"bkash"_s).toDouble(), 50.5) << QJsonDocument(methods).toJson().toStdString();
+}
+
+// A new shop's first product, made with the stock it already holds: that stock comes
+// into the books at its cost against the owner's capital, as an opening entry on the
+// opening stock screen does, so the trial balance's inventory is the stock's value (and
+// a sale's cost then leaves it) instead of going below nothing; the product's ledger
+// starts with it, under the request id of the product's create, which is how a device
+// knows the row for its own.
+TEST(BareServerProgram, AProductsOpeningStockComesIntoTheBooksAndItsLedger)
+{
+    DemoServerProcess server({u"--no-auth"_s}, false);
+    ASSERT_FALSE(server.url().isEmpty()) << "the server program did not start";
+    const int port = server.port();
+    const auto balanceOf = [&](const QString& code) {
+        const QJsonObject tb = rawRequest(port, "GET", "/accounting/reports/trial-balance").body.value(u"data"_s).toObject();
+        EXPECT_TRUE(tb.value(u"isBalanced"_s).toBool());
+        for (const QJsonValue& v : tb.value(u"rows"_s).toArray())
+            if (v.toObject().value(u"code"_s).toString() == code)
+                return v.toObject().value(u"balance"_s).toDouble();
+        return 0.0;
+    };
+    const RawAnswer made = rawRequest(port, "POST", "/inventory/products",
+        QJsonObject{{u"clientRequestId"_s, u"prd-1"_s}, {u"name"_s, u"চাল মিনিকেট ১ কেজি"_s}, {u"sku"_s, u"P0001"_s},
+            {u"costPrice"_s, 80.25}, {u"salePrice"_s, 100.5}, {u"trackInventory"_s, true}, {u"openingStock"_s, 10}});
+    ASSERT_EQ(made.status, 201);
+    const QString id = made.body.value(u"data"_s).toObject().value(u"id"_s).toString();
+    EXPECT_NEAR(balanceOf(u"1150"_s), 802.5, 0.005) << "the opening stock is not in the inventory";
+    EXPECT_NEAR(balanceOf(u"3100"_s), -802.5, 0.005);
+
+    const QJsonArray ledger = rawRequest(port, "GET", "/inventory/stock-movements/" + id.toStdString()).body.value(u"data"_s).toArray();
+    ASSERT_EQ(ledger.size(), 1) << QJsonDocument(ledger).toJson().toStdString();
+    const QJsonObject opening = ledger.first().toObject();
+    EXPECT_EQ(opening.value(u"movementType"_s).toString(), u"opening"_s);
+    EXPECT_EQ(opening.value(u"quantity"_s).toDouble(), 10);
+    EXPECT_EQ(opening.value(u"runningBalance"_s).toDouble(), 10);
+    EXPECT_EQ(opening.value(u"clientRequestId"_s).toString(), u"prd-1"_s);
+    EXPECT_EQ(opening.value(u"referenceNo"_s).toString(), u"OPENING"_s) << "not the reference a device gives it";
+
+    // Four sold at the counter: their cost leaves the inventory, the rest stays at cost.
+    const RawAnswer sale = rawRequest(port, "POST", "/sales/fast-billing",
+        QJsonObject{{u"clientRequestId"_s, u"pos-1"_s},
+            {u"items"_s, QJsonArray{QJsonObject{{u"productId"_s, id}, {u"quantity"_s, 4}, {u"unitPrice"_s, 100.5}}}},
+            {u"payments"_s, QJsonArray{QJsonObject{{u"method"_s, u"cash"_s}, {u"amount"_s, 402}}}}});
+    ASSERT_EQ(sale.status, 201);
+    EXPECT_NEAR(balanceOf(u"1150"_s), 481.5, 0.005);
+    EXPECT_NEAR(balanceOf(u"5100"_s), 321, 0.005);
+}
+
+// A customer's day: sales on credit, each followed by a payment on account, the sale
+// timed (as a device sends it) and the payment dated only (the payment form's day). The
+// customer's ledger lists them in the order they were made, each balance what was owed
+// after it, never a credit the customer never had; past the ninth record too, where the
+// ids' text would put "srv-10" before "srv-9".
+TEST(BareServerProgram, ACustomersLedgerRunsInTheOrderTheDaysWorkWasDone)
+{
+    DemoServerProcess server({u"--no-auth"_s}, false);
+    ASSERT_FALSE(server.url().isEmpty()) << "the server program did not start";
+    const int port = server.port();
+    const QString contactId = newCustomer(port, u"রহিম মিয়া"_s);
+    ASSERT_FALSE(contactId.isEmpty());
+    QStringList made;
+    for (int k = 0; k < 6; ++k) {
+        const QString at = u"2026-12-21T%1:00:00+06:00"_s.arg(10 + k);
+        const RawAnswer sale = rawRequest(port, "POST", "/accounting/invoices/quick-sale",
+            QJsonObject{{u"clientRequestId"_s, u"q-%1"_s.arg(k)}, {u"contactId"_s, contactId}, {u"invoiceDate"_s, at},
+                {u"paidAmount"_s, 0}, {u"paymentMethod"_s, u"cash"_s},
+                {u"items"_s, QJsonArray{QJsonObject{{u"description"_s, u"Rice"_s}, {u"quantity"_s, 1}, {u"unitPrice"_s, 100}}}}});
+        ASSERT_EQ(sale.status, 201);
+        made << u"invoice"_s;
+        const RawAnswer paid = rawRequest(port, "POST", "/accounting/payments",
+            QJsonObject{{u"clientRequestId"_s, u"p-%1"_s.arg(k)}, {u"contactId"_s, contactId}, {u"amount"_s, 40},
+                {u"paymentMethod"_s, u"cash"_s}, {u"paymentType"_s, u"receipt"_s}, {u"autoConfirm"_s, true},
+                {u"paymentDate"_s, u"2026-12-21"_s}});
+        ASSERT_EQ(paid.status, 201);
+        made << u"payment"_s;
+    }
+    const QJsonArray ledger = rawRequest(port, "GET", "/accounting/contacts/" + contactId.toStdString() + "/ledger")
+                                  .body.value(u"data"_s).toArray();
+    ASSERT_EQ(ledger.size(), made.size()) << QJsonDocument(ledger).toJson().toStdString();
+    QStringList listed;
+    double owed = 0;
+    for (const QJsonValue& v : ledger) {
+        const QJsonObject r = v.toObject();
+        listed << r.value(u"entryType"_s).toString();
+        owed += r.value(u"debit"_s).toDouble() - r.value(u"credit"_s).toDouble();
+        EXPECT_DOUBLE_EQ(r.value(u"balance"_s).toDouble(), owed);
+        EXPECT_GE(r.value(u"balance"_s).toDouble(), 0) << "a credit the customer never had";
+    }
+    EXPECT_EQ(listed, made);
+    EXPECT_DOUBLE_EQ(owed, 360);
 }
 
 // The lists a new shop's screens read and write online (the product form's categories,

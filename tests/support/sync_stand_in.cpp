@@ -329,6 +329,8 @@ ScriptedResponse SyncStandIn::handleLocked(const std::string& method, const std:
         setCountedStock(path, stored);
         if (path == "/accounting/invoices")
             bookInvoiceStock(stored);
+        if (path == "/inventory/products")
+            bookProductOpening(id, QString::fromStdString(requestId));
         keepOneDefaultPriceList(path, id);
         if (path == "/inventory/batches/consume")
             drawFromBatches(body);

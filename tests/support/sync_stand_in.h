@@ -540,6 +540,11 @@ private:
     // the product's stock; the movement itself is the ledger's row, with the stock before
     // and after it and, when it names none, the product's cost.
     void bookOpeningMovement(QJsonObject& movement);
+    // A product made with the stock it already holds starts its ledger with that stock, an
+    // opening movement at the product's cost under the create's request id and the
+    // reference a device writes for it ("opening", "OPENING"), which the books take as
+    // they take one from the opening stock screen.
+    void bookProductOpening(const std::string& productId, const QString& requestId);
     qint64 append(const std::string& table, const std::string& op, const std::string& rowId, const QJsonObject& row);
     struct Mapping {
         std::string table;

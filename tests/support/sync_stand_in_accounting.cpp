@@ -265,6 +265,7 @@ std::optional<ScriptedResponse> SyncStandIn::handleAccounting(const RecordedRequ
             QString date;
             QString description, ref, type;
             double debit = 0, credit = 0;
+            long long made = 0; // the record's number: one counter numbers every record made through the server (seeded ones number each kind apart)
         };
         std::vector<Row> rows;
         for (const BookEntry& e : bookEntries(bookChart(), true)) {
@@ -272,7 +273,7 @@ std::optional<ScriptedResponse> SyncStandIn::handleAccounting(const RecordedRequ
                 continue;
             if (voidedDocument(e))
                 continue;
-            Row r{e.date, e.at, e.description, e.number, e.kind};
+            Row r{e.date, e.at, e.description, e.number, e.kind, 0, 0, idOrdinal(e.docId).second};
             for (const BookLine& l : e.lines)
                 if (l.party) {
                     r.debit += l.debit;
@@ -293,7 +294,12 @@ std::optional<ScriptedResponse> SyncStandIn::handleAccounting(const RecordedRequ
             }
             rows.push_back(r);
         }
-        std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.day < b.day; });
+        // Within a day, in the order the records were made, by their numbers: a payment
+        // carries its day only, a sale its time as well, so their times' text does not
+        // order them (a day alone sorts before every time of it), nor does the ids' text
+        // ("pay-" before "srv-", "srv-10" before "srv-9").
+        std::stable_sort(rows.begin(), rows.end(),
+            [](const Row& a, const Row& b) { return a.day != b.day ? a.day < b.day : a.made < b.made; });
         QJsonArray list;
         double balance = 0;
         for (const Row& r : rows) {

@@ -17,7 +17,8 @@
 //   - a bank account's opening balance (against capital) and its movements (against cash
 //     unless a movement names its other account), on the account's own ledger account;
 //   - a party's opening balance (against capital);
-//   - a product's opening stock (a stock movement of type "opening"), at its cost,
+//   - a product's opening stock (a stock movement of type "opening": one a device posts,
+//     or the one a product made with stock starts its ledger with), at its cost,
 //     against capital;
 //   - a stock count this server applied: the shortfall (or surplus) against the stock it
 //     replaced, at the cost of the count, between inventory and the cost of goods sold;

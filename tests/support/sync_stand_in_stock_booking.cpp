@@ -7,6 +7,7 @@
 // the quantity, the stock after it and the document's type and number), so a device
 // that pulls a sale it did not make lists it in the product's ledger; a device that
 // made the document itself finds its own row by the same type and number.
+#include "support/stand_in_clock.h"
 #include "support/sync_stand_in.h"
 
 #include <QDateTime>
@@ -88,6 +89,28 @@ void SyncStandIn::bookOpeningMovement(QJsonObject& movement)
         movement.insert(u"unitCost"_s, it->second.value(u"cost_price"_s));
     if (!movement.contains(u"productName"_s))
         movement.insert(u"productName"_s, it->second.value(u"name"_s));
+}
+
+void SyncStandIn::bookProductOpening(const std::string& productId, const QString& requestId)
+{
+    const auto& products = m_rows["products"];
+    const auto it = products.find(productId);
+    if (it == products.end() || !tracksStock(it->second))
+        return;
+    const QJsonObject& row = it->second;
+    const double quantity = row.value(u"opening_stock"_s).toDouble();
+    if (!(quantity > 0))
+        return;
+    const std::string id = "mv-srv-" + std::to_string(m_nextId++);
+    QJsonObject movement{{u"id"_s, QString::fromStdString(id)}, {u"productId"_s, QString::fromStdString(productId)},
+        {u"productName"_s, row.value(u"name"_s)}, {u"movementType"_s, u"opening"_s}, {u"quantity"_s, quantity},
+        {u"unitCost"_s, row.value(u"cost_price"_s)}, {u"stockBefore"_s, 0.0}, {u"runningBalance"_s, quantity},
+        {u"movementDate"_s, standInNowUtc().toString(Qt::ISODateWithMs)}, {u"referenceType"_s, u"opening"_s},
+        {u"referenceNo"_s, u"OPENING"_s}, {u"referenceId"_s, QString::fromStdString(productId)}};
+    if (!requestId.isEmpty())
+        movement.insert(u"clientRequestId"_s, requestId);
+    m_records[id] = Record{id, "/inventory/stock-movements", movement};
+    recordWrite("/inventory/stock-movements", id, movement, false);
 }
 
 void SyncStandIn::bookInvoiceStock(const QJsonObject& invoice)

@@ -2708,6 +2708,28 @@ TEST_F(PosZReportTest, ALineOnePaisaShortShowsNoDueWhateverItsBinaryDust)
         EXPECT_EQ(ctl.lines().at(i).toMap().value(u"dueText"_s).toString(), expected[i]) << i;
 }
 
+// The summary card's count of the day's invoices reads in the interface's language for
+// one invoice as for more: a new shop's first day has one ("1 invoice", not "1 invoices").
+TEST_F(PosZReportTest, TheDaysInvoiceCountReadsRightForOneAsForMore)
+{
+    const struct {
+        int count;
+        const char* language;
+        QString expected;
+    } cases[] = {{1, "en", u"1 invoice"_s}, {2, "en", u"2 invoices"_s}, {1, "bn", u"১টি চালান"_s},
+        {2, "bn", u"২টি চালান"_s}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.count) + " " + c.language);
+        server.on("GET", "/api/sales/pos/z-report",
+            ScriptedResponse::json(QJsonObject{{u"data"_s, QJsonObject{{u"invoiceCount"_s, c.count}, {u"totalSales"_s, 100},
+                                                                {u"totalPaid"_s, 100}, {u"rows"_s, QJsonArray{}}}}}));
+        const LanguageScope language(QString::fromLatin1(c.language));
+        ZReportController ctl;
+        ASSERT_TRUE(spinUntil([&] { return !ctl.loading(); }));
+        EXPECT_EQ(ctl.countText(), c.expected);
+    }
+}
+
 // The screen's count of a broken answer is held at the largest it can show, not wrapped.
 TEST_F(PosZReportTest, TheScreensCountOfABrokenAnswerIsNotWrapped)
 {
