@@ -2,12 +2,11 @@
 // figures of a big shop: what stands under the table stays legible beside its figure.
 #include "core/export/a4_document_pdf.h"
 
-#include <QHash>
 #include <QRegularExpression>
-#include <QSet>
 #include <gtest/gtest.h>
 
 #include "support/pdf_readback.h"
+#include "support/tall_row_check.h"
 
 using namespace brovan;
 using namespace Qt::Literals::StringLiterals;
@@ -331,44 +330,17 @@ TEST(A4DocumentPdf, ARowTallerThanAPageGoesOnOverTheNextPages)
         {u"Rate"_s, A4Column::Kind::Figure, Qt::AlignRight, 0, 1.6, {}},
         {u"Quantity"_s, A4Column::Kind::Figure, Qt::AlignHCenter, 0, 1.4, {}},
         {u"Total"_s, A4Column::Kind::Strong, Qt::AlignRight, 0, 1.8, {}}};
-    QStringList note;
-    for (int i = 1; i <= 700; ++i)
-        note.append(u"w"_s + QChar(u'a' + i / 676 % 26) + QChar(u'a' + i / 26 % 26) + QChar(u'a' + i % 26));
-    doc.rows = {{u"01"_s, u"Rice"_s, u"10.00"_s, u"1"_s, u"10.00"_s},
-        {u"02"_s, note.join(u' '), u"77.25"_s, u"3"_s, u"231.75"_s},
-        {u"03"_s, u"Oil"_s, u"5.00"_s, u"2"_s, u"10.00"_s}};
     doc.grand = {u"Grand total"_s, u"251.75"_s};
-    const A4DocumentPdf pdf = A4DocumentPdf::write(doc);
-    ASSERT_GE(pdf.pages, 3);
-
-    const QString html = test::pdfTool(u"pdftotext"_s, {u"-bbox"_s, u"-enc"_s, u"UTF-8"_s}, pdf.bytes);
-    const QStringList pages = html.split(u"<page "_s).mid(1);
-    ASSERT_EQ(pages.size(), pdf.pages);
-    static const QRegularExpression word(uR"re(<word xMin="[\d.]+" yMin="([\d.]+)" xMax="[\d.]+" yMax="([\d.]+)">([^<]*)</word>)re"_s);
-    const QSet<QString> ours(std::as_const(note).begin(), std::as_const(note).end());
-    QHash<QString, int> seen;
-    QList<int> noteOnPage;
-    for (qsizetype p = 0; p < pages.size(); ++p) {
-        SCOPED_TRACE(p + 1);
-        int here = 0;
-        bool header = false;
-        for (auto it = word.globalMatch(pages.at(p)); it.hasNext();) {
-            const auto m = it.next();
-            const QString w = m.captured(3);
-            ++seen[w];
-            header = header || w == u"Description"_s;
-            if (ours.contains(w)) {
-                ++here;
-                EXPECT_LE(m.captured(2).toDouble(), 841.89 - 40 + 0.5) << w.toStdString() << " stands below the page's foot";
-            }
-        }
-        noteOnPage.append(here);
-        if (here > 0)
-            EXPECT_TRUE(header) << "the note goes on under the table's header";
-    }
-    for (const QString& w : std::as_const(note))
-        EXPECT_EQ(seen.value(w), 1) << w.toStdString();
-    EXPECT_GE(std::count_if(noteOnPage.begin(), noteOnPage.end(), [](int n) { return n > 0; }), 2);
-    for (const QString& w : {u"231.75"_s, u"77.25"_s, u"Rice"_s, u"Oil"_s, u"251.75"_s})
-        EXPECT_EQ(seen.value(w), 1) << w.toStdString();
+    int pages = 0;
+    const auto write = [&](const QString& note) {
+        doc.rows = {{u"01"_s, u"Rice"_s, u"10.00"_s, u"1"_s, u"10.00"_s}, {u"02"_s, note, u"77.25"_s, u"3"_s, u"231.75"_s},
+            {u"03"_s, u"Oil"_s, u"5.00"_s, u"2"_s, u"10.00"_s}};
+        const A4DocumentPdf pdf = A4DocumentPdf::write(doc);
+        pages = pdf.pages;
+        return pdf.bytes;
+    };
+    // The table ends a margin above the page's foot.
+    test::expectTallRowGoesOn({write, u'w', 700, 841.89 - 40 + 0.5, u"Description"_s,
+        {u"231.75"_s, u"77.25"_s, u"Rice"_s, u"Oil"_s, u"251.75"_s}});
+    EXPECT_GE(pages, 3); // as the writer counts them
 }

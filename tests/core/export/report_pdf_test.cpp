@@ -5,15 +5,14 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QHash>
 #include <QRegularExpression>
-#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cmath>
 #include <gtest/gtest.h>
 
 #include "support/pdf_readback.h"
+#include "support/tall_row_check.h"
 #include "support/test_paths.h"
 
 using namespace brovan;
@@ -297,43 +296,18 @@ TEST(ReportPdf, ARowTallerThanAPageGoesOnOverTheNextPages)
 {
     if (!test::havePdfTools())
         GTEST_SKIP() << "pdftotext is not installed (scripts/bootstrap installs it)";
-    QStringList narration;
-    for (int i = 1; i <= 3000; ++i)
-        narration.append(u"n"_s + QChar(u'a' + i / 676 % 26) + QChar(u'a' + i / 26 % 26) + QChar(u'a' + i % 26));
-    ReportDoc doc;
-    doc.title = u"Day book"_s;
-    doc.columns = {u"Date"_s, u"Narration"_s, u"Debit"_s};
-    doc.rows = {{u"19-12-2026"_s, u"Opening"_s, u"৳1.00"_s}, {u"20-12-2026"_s, narration.join(u' '), u"৳7,777.25"_s},
-        {u"21-12-2026"_s, u"Closing"_s, u"৳2.00"_s}};
-    const QByteArray pdf = QCoro::waitFor(reportPdfBytes(doc));
-    const QString html = test::pdfTool(u"pdftotext"_s, {u"-bbox"_s, u"-enc"_s, u"UTF-8"_s}, pdf);
-    const QStringList pages = html.split(u"<page "_s).mid(1);
-    ASSERT_GE(pages.size(), 3);
-    // The table ends above the footer's line: the page less its bottom margin and the footer.
-    const double foot = 595.28 - 32 - 14 + 0.5;
-    static const QRegularExpression word(uR"re(<word xMin="[\d.]+" yMin="([\d.]+)" xMax="[\d.]+" yMax="([\d.]+)">([^<]*)</word>)re"_s);
-    const QSet<QString> ours(std::as_const(narration).begin(), std::as_const(narration).end());
-    QHash<QString, int> seen;
-    int pagesWithNarration = 0;
-    for (qsizetype p = 0; p < pages.size(); ++p) {
-        SCOPED_TRACE(p + 1);
-        bool here = false;
-        for (auto it = word.globalMatch(pages.at(p)); it.hasNext();) {
-            const auto m = it.next();
-            const QString w = m.captured(3);
-            ++seen[w];
-            if (ours.contains(w)) {
-                here = true;
-                EXPECT_LE(m.captured(2).toDouble(), foot) << w.toStdString() << " stands below the table's foot";
-            }
-        }
-        pagesWithNarration += here ? 1 : 0;
-    }
-    for (const QString& w : std::as_const(narration))
-        EXPECT_EQ(seen.value(w), 1) << w.toStdString();
-    EXPECT_GE(pagesWithNarration, 2);
-    for (const QString& w : {u"৳7,777.25"_s, u"20-12-2026"_s, u"Opening"_s, u"Closing"_s, u"21-12-2026"_s})
-        EXPECT_EQ(seen.value(w), 1) << w.toStdString();
+    const auto write = [](const QString& narration) {
+        ReportDoc doc;
+        doc.title = u"Day book"_s;
+        doc.columns = {u"Date"_s, u"Narration"_s, u"Debit"_s};
+        doc.rows = {{u"19-12-2026"_s, u"Opening"_s, u"৳1.00"_s}, {u"20-12-2026"_s, narration, u"৳7,777.25"_s},
+            {u"21-12-2026"_s, u"Closing"_s, u"৳2.00"_s}};
+        return QCoro::waitFor(reportPdfBytes(doc));
+    };
+    // The table ends above the footer's line: the page less its bottom margin and the
+    // footer. The header row stands once, on the first page.
+    test::expectTallRowGoesOn({write, u'n', 3000, 595.28 - 32 - 14 + 0.5, {},
+        {u"৳7,777.25"_s, u"20-12-2026"_s, u"Opening"_s, u"Closing"_s, u"21-12-2026"_s}});
 }
 
 TEST(ReportPdf, EmptyTableAndNoSummary)

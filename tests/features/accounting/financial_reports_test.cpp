@@ -18,6 +18,7 @@
 #include "ledger_test_env.h"
 #include "support/language_scope.h"
 #include "support/pdf_readback.h"
+#include "support/tall_row_check.h"
 #include "support/qml_harness.h"
 #include "platform/file_dialogs.h"
 
@@ -1470,47 +1471,19 @@ TEST(VatFormPdf, ARowTallerThanAPageGoesOnOverTheNextPages)
 {
     if (!test::havePdfTools())
         GTEST_SKIP() << "pdftotext is not installed (scripts/bootstrap installs it)";
-    QStringList description;
-    for (int i = 1; i <= 4000; ++i)
-        description.append(u"d"_s + QChar(u'a' + i / 676 % 26) + QChar(u'a' + i / 26 % 26) + QChar(u'a' + i % 26));
-    MushakPdfSpec spec;
-    spec.title = u"Mushak 6.1"_s;
-    spec.subtitle = u"2026-12-01 to 2026-12-31"_s;
-    spec.headers = {u"Serial"_s, u"Description"_s, u"Total"_s};
-    spec.rows = {{u"1"_s, u"Rice"_s, u"10.00"_s}, {u"2"_s, description.join(u' '), u"7777.25"_s}, {u"3"_s, u"Oil"_s, u"20.00"_s}};
-    spec.totalsLine = u"Total 7807.25"_s;
-    shapeMushakRuns(spec);
-    const QString html = test::pdfTool(u"pdftotext"_s, {u"-bbox"_s, u"-enc"_s, u"UTF-8"_s}, buildMushakPdf(spec));
-    const QStringList pages = html.split(u"<page "_s).mid(1);
-    ASSERT_GE(pages.size(), 3);
-    const double foot = 595.28 - 56.69 + 0.5;
-    static const QRegularExpression word(uR"re(<word xMin="[\d.]+" yMin="([\d.]+)" xMax="[\d.]+" yMax="([\d.]+)">([^<]*)</word>)re"_s);
-    const QSet<QString> ours(std::as_const(description).begin(), std::as_const(description).end());
-    QHash<QString, int> seen;
-    int pagesWithIt = 0;
-    for (qsizetype p = 0; p < pages.size(); ++p) {
-        SCOPED_TRACE(p + 1);
-        bool here = false, header = false;
-        for (auto it = word.globalMatch(pages.at(p)); it.hasNext();) {
-            const auto m = it.next();
-            const QString w = m.captured(3);
-            ++seen[w];
-            header = header || w == u"Description"_s;
-            if (ours.contains(w)) {
-                here = true;
-                EXPECT_LE(m.captured(2).toDouble(), foot) << w.toStdString() << " stands below the bottom margin";
-            }
-        }
-        if (here) {
-            ++pagesWithIt;
-            EXPECT_TRUE(header);
-        }
-    }
-    for (const QString& w : std::as_const(description))
-        EXPECT_EQ(seen.value(w), 1) << w.toStdString();
-    EXPECT_GE(pagesWithIt, 2);
-    for (const QString& w : {u"7777.25"_s, u"Rice"_s, u"Oil"_s, u"20.00"_s})
-        EXPECT_EQ(seen.value(w), 1) << w.toStdString();
+    const auto write = [](const QString& description) {
+        MushakPdfSpec spec;
+        spec.title = u"Mushak 6.1"_s;
+        spec.subtitle = u"2026-12-01 to 2026-12-31"_s;
+        spec.headers = {u"Serial"_s, u"Description"_s, u"Total"_s};
+        spec.rows = {{u"1"_s, u"Rice"_s, u"10.00"_s}, {u"2"_s, description, u"7777.25"_s}, {u"3"_s, u"Oil"_s, u"20.00"_s}};
+        spec.totalsLine = u"Total 7807.25"_s;
+        shapeMushakRuns(spec);
+        return buildMushakPdf(spec);
+    };
+    // The page less its bottom margin of 2 cm; the plain register repeats its header.
+    test::expectTallRowGoesOn({write, u'd', 4000, 595.28 - 56.69 + 0.5, u"Description"_s,
+        {u"7777.25"_s, u"Rice"_s, u"Oil"_s, u"20.00"_s}});
 }
 
 // The VAT return and the VAT invoice write their Bengali as text that reads back: what
