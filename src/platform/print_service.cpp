@@ -37,6 +37,15 @@ QFont PrintService::fontInPoints(QFont font, double points, const QPaintDevice* 
 
 QPageLayout DialogPrintService::paperFor(QSizeF pagePoints)
 {
+    // A standard sheet on its side (a landscape report, a VAT form) is that sheet in
+    // landscape: a custom paper of A4's points in portrait is a size an office printer
+    // may scale or refuse. Only a page whose turned size is no standard sheet (a roll
+    // label) stays a custom size in portrait, where landscape would swap its sides.
+    if (pagePoints.width() > pagePoints.height()) {
+        const QPageSize turned(pagePoints.transposed(), QPageSize::Point, QString(), QPageSize::FuzzyMatch);
+        if (turned.id() != QPageSize::Custom)
+            return QPageLayout(QPageSize(turned.id()), QPageLayout::Landscape, QMarginsF(), QPageLayout::Point);
+    }
     return QPageLayout(QPageSize(pagePoints, QPageSize::Point), QPageLayout::Portrait, QMarginsF(), QPageLayout::Point);
 }
 

@@ -54,8 +54,9 @@ public:
     QCoro::Task<bool> printPdf(QByteArray pdf, QString jobName) override;
     QCoro::Task<bool> printPage(QString jobName, PagePainter paint) override;
 
-    // The paper for a page of the given size in points, margins none. Always portrait:
-    // the size itself carries the shape, and landscape would swap its sides.
+    // The paper for a page of the given size in points, margins none. A standard sheet
+    // on its side is that sheet in landscape; any other size is its own paper in
+    // portrait (the size itself carries the shape, and landscape would swap its sides).
     static QPageLayout paperFor(QSizeF pagePoints);
     // The resolution pages are rendered at: the printer's, at most renderDpiCap (a
     // 1200 dpi A4 page would be an image of over half a gigabyte).

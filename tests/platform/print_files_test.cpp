@@ -16,6 +16,43 @@
 using namespace brovan;
 using namespace Qt::Literals::StringLiterals;
 
+// The paper the print dialog opens on: a landscape report or VAT form is A4 turned on
+// its side, not a custom sheet of A4's points in portrait, which an office printer may
+// scale or refuse; a roll label and A4 portrait keep their own size and shape.
+TEST(PrintPaper, AStandardSheetOnItsSideIsThatSheetInLandscape)
+{
+    const QSizeF a4 = QPageSize(QPageSize::A4).size(QPageSize::Point);
+    const QSizeF a5 = QPageSize(QPageSize::A5).size(QPageSize::Point);
+    struct Case {
+        const char* name;
+        QSizeF page;
+        QPageSize::PageSizeId id;
+        QPageLayout::Orientation orientation;
+    } cases[] = {
+        {"A4 landscape", a4.transposed(), QPageSize::A4, QPageLayout::Landscape},
+        {"A4 portrait", a4, QPageSize::A4, QPageLayout::Portrait},
+        {"A5 landscape", a5.transposed(), QPageSize::A5, QPageLayout::Landscape},
+        {"roll label", QSizeF(164.41, 85.04), QPageSize::Custom, QPageLayout::Portrait},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPageLayout layout = DialogPrintService::paperFor(c.page);
+        EXPECT_EQ(layout.pageSize().id(), c.id) << layout.pageSize().name().toStdString();
+        EXPECT_EQ(layout.orientation(), c.orientation);
+        EXPECT_EQ(layout.margins(), QMarginsF());
+        // What the printer is set to: the sheet as the page stands, wide side across
+        // where the page is wide.
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPageLayout(layout);
+        printer.setFullPage(true);
+        EXPECT_EQ(printer.pageLayout().pageSize().id(), c.id);
+        EXPECT_EQ(printer.pageLayout().orientation(), c.orientation);
+        const QRectF paper = printer.paperRect(QPrinter::Point);
+        EXPECT_NEAR(paper.width(), c.page.width(), 1.0);
+        EXPECT_NEAR(paper.height(), c.page.height(), 1.0);
+    }
+}
+
 #ifndef Q_OS_WIN
 namespace {
 

@@ -5,9 +5,13 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 namespace brovan::test {
@@ -69,6 +73,56 @@ inline bool pdfFontsEmbedded(const QByteArray& pdf)
 inline QString squeezed(const QString& text)
 {
     return text.simplified();
+}
+
+// Distinct words of letters alone ("naab", "naac", ...): pdftotext -bbox parts a word
+// whose digits are drawn from another font than its letters.
+inline QStringList letterWords(QChar prefix, int count)
+{
+    QStringList out;
+    for (int i = 1; i <= count; ++i)
+        out.append(QString(prefix) + QChar(u'a' + i / 676 % 26) + QChar(u'a' + i / 26 % 26) + QChar(u'a' + i % 26));
+    return out;
+}
+
+// How a long text lies over a document's pages, as pdftotext -bbox places its words:
+// how often each word of the document stands, how many pages hold words of the text,
+// which of them stand lower than `foot` (points from the page's top), and whether each
+// page that holds some also holds `header` (a table's column title; empty: none asked).
+struct WordSpread {
+    QHash<QString, int> seen;
+    int pages = 0;
+    int pagesWithText = 0;
+    QStringList belowFoot;
+    bool headerOnEach = true;
+};
+
+inline WordSpread wordSpread(const QByteArray& pdf, const QStringList& text, double foot, const QString& header)
+{
+    static const QRegularExpression word(
+        QStringLiteral(R"re(<word xMin="[\d.]+" yMin="[\d.]+" xMax="[\d.]+" yMax="([\d.]+)">([^<]*)</word>)re"));
+    const QSet<QString> ours(text.begin(), text.end());
+    const QStringList pages = pdfTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-enc"), QStringLiteral("UTF-8")}, pdf)
+                                  .split(QStringLiteral("<page ")).mid(1);
+    WordSpread out;
+    out.pages = int(pages.size());
+    for (const QString& page : pages) {
+        bool here = false, headed = header.isEmpty();
+        for (auto it = word.globalMatch(page); it.hasNext();) {
+            const auto m = it.next();
+            const QString w = m.captured(2);
+            ++out.seen[w];
+            headed = headed || w == header;
+            if (ours.contains(w)) {
+                here = true;
+                if (m.captured(1).toDouble() > foot)
+                    out.belowFoot.append(w);
+            }
+        }
+        out.pagesWithText += here ? 1 : 0;
+        out.headerOnEach = out.headerOnEach && (!here || headed);
+    }
+    return out;
 }
 
 } // namespace brovan::test

@@ -1,6 +1,7 @@
 #include "core/export/a4_document_pdf.h"
 
 #include "core/export/bengali_pdf_text.h"
+#include "core/export/pdf_table_columns.h"
 #include "core/export/pdf_text.h"
 
 #include <QBuffer>
@@ -205,6 +206,7 @@ A4DocumentPdf A4DocumentPdf::write(const A4Document& in)
     // row when it fits there, on a page of its own otherwise.
     struct PlacedRow {
         int index;
+        QStringList cells;
         double y, h;
     };
     struct PagePlan {
@@ -212,17 +214,50 @@ A4DocumentPdf A4DocumentPdf::write(const A4Document& in)
         QList<PlacedRow> rows;
         double tableBottom;
     };
+    // A row too tall for a page (a note or a description of some thousand letters): its
+    // wrapping cells are cut after the last line that fits where it stands, and the rest
+    // goes on at the top of the next page, the row's figures with its first part only.
+    // Whole, it ran off the bottom of the page.
+    auto splitRow = [&](const QStringList& r, double room) -> std::optional<std::pair<QStringList, QStringList>> {
+        const double textRoom = room - 2 * padY;
+        if (textRoom < lineH10)
+            return std::nullopt;
+        return splitPdfRow(r, [&](qsizetype c, const QString& text) -> std::pair<QString, QString> {
+            if (c >= in.columns.size() || in.columns.at(c).kind != A4Column::Kind::Text)
+                return {text, {}};
+            return tx.splitAtHeight(text, cols.style.at(c), textRoom);
+        });
+    };
     QList<PagePlan> pages;
     pages.append({firstTableTop, {}, firstTableTop + headRowH});
+    const auto newPage = [&]() { pages.append({nextTableTop, {}, nextTableTop + headRowH}); };
     for (int i = 0; i < in.rows.size(); ++i) {
-        const double h = rowHeight(in.rows.at(i), padY);
-        PagePlan* page = &pages.last();
-        if (!page->rows.isEmpty() && page->tableBottom + h > pageBottom) {
-            pages.append({nextTableTop, {}, nextTableTop + headRowH});
-            page = &pages.last();
+        QStringList cells = in.rows.at(i);
+        for (;;) {
+            PagePlan* page = &pages.last();
+            const double h = rowHeight(cells, padY);
+            const double left = pageBottom - page->tableBottom;
+            if (h > left && h <= pageBottom - nextTableTop - headRowH && !page->rows.isEmpty()) {
+                newPage(); // whole on the next page, as every row that fits one
+                continue;
+            }
+            if (h > left) {
+                if (const auto parts = splitRow(cells, left)) {
+                    page->rows.append({i, parts->first, page->tableBottom, rowHeight(parts->first, padY)});
+                    page->tableBottom += page->rows.last().h;
+                    cells = parts->second;
+                    newPage();
+                    continue;
+                }
+                if (!page->rows.isEmpty()) {
+                    newPage();
+                    continue;
+                }
+            }
+            page->rows.append({i, cells, page->tableBottom, h});
+            page->tableBottom += h;
+            break;
         }
-        page->rows.append({i, page->tableBottom, h});
-        page->tableBottom += h;
     }
     const bool tailOnOwnPage = pages.last().tableBottom + tailBlock > pageH;
 
@@ -291,7 +326,7 @@ A4DocumentPdf A4DocumentPdf::write(const A4Document& in)
             tx.draw(p, in.columns.at(c).header, headCellStyle, cellBox(c, y, lineH10), in.columns.at(c).align);
     };
     auto paintRow = [&](const PlacedRow& pr) {
-        const QStringList& r = in.rows.at(pr.index);
+        const QStringList& r = pr.cells;
         if (pr.index % 2 == 1)
             p.fillRect(QRectF(sidePad, pr.y, pageW - 2 * sidePad, pr.h), zebra);
         const double y = pr.y + padY;

@@ -63,7 +63,9 @@ struct A4DocumentPdf {
     QByteArray bytes;
     int pages = 0;
 
-    // Rows flow over as many pages as they need under the table's header row; the
+    // Rows flow over as many pages as they need under the table's header row (one
+    // taller than a page is cut after its last line that fits and goes on at the top of
+    // the next, its figures with its first part); the
     // padding of the rows is 11 points when the whole document fits one page with it,
     // else 6, else 3. The notes, totals, signatures and footer stand on the last page
     // (on one of their own when the last rows leave no room). Throws when the bundled

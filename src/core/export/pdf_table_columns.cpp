@@ -72,4 +72,19 @@ QList<double> pdfColumnWidths(const QStringList& headers, const QList<QStringLis
     return widths;
 }
 
+std::optional<std::pair<QStringList, QStringList>> splitPdfRow(const QStringList& cells, const PdfCellSplit& split)
+{
+    QStringList head, rest;
+    bool cut = false;
+    for (qsizetype c = 0; c < cells.size(); ++c) {
+        auto [first, more] = split(c, cells.at(c));
+        cut = cut || !more.isEmpty();
+        head.append(first);
+        rest.append(more);
+    }
+    if (!cut)
+        return std::nullopt;
+    return std::pair{head, rest};
+}
+
 } // namespace brovan

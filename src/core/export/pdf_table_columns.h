@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
+#include <utility>
 
 namespace brovan {
 
@@ -20,5 +22,14 @@ using PdfTextWidth = std::function<double(const QString& text, bool header)>;
 // they have over it.
 QList<double> pdfColumnWidths(const QStringList& headers, const QList<QStringList>& rows, const PdfTextWidth& width,
     double padX, double room, double most);
+
+// One cell's text cut at the room a row has left on its page: the part that ends within
+// it and the rest (empty when the whole text fits).
+using PdfCellSplit = std::function<std::pair<QString, QString>(qsizetype column, const QString& text)>;
+
+// A row too tall for the room left on its page, each cell cut by `split`: the part that
+// stands on this page and the rest for the next, whose cells are empty where the whole
+// cell fitted (a row's figures stand with its first part). None when no cell was cut.
+std::optional<std::pair<QStringList, QStringList>> splitPdfRow(const QStringList& cells, const PdfCellSplit& split);
 
 } // namespace brovan

@@ -587,6 +587,8 @@ struct PdfText::Fonts {
 
 struct PdfText::Line {
     double width = 0;
+    // Where the line's letters begin in the text.
+    int textStart = 0;
     // Relative to the line's left end and baseline.
     QList<QGlyphRun> ink;
     // The letters for reading, each word's beneath the shaped word; empty when the ink
@@ -667,6 +669,25 @@ QSizeF PdfText::measure(const QString& text, const PdfTextStyle& style)
     if (text.isEmpty())
         return {0, 0};
     return laid(text, style).size;
+}
+
+std::pair<QString, QString> PdfText::splitAtHeight(const QString& text, const PdfTextStyle& style, double maxHeight)
+{
+    if (text.isEmpty() || !style.maxWidth)
+        return {text, {}};
+    const Laid& l = laid(text, style);
+    const qsizetype lines = l.lines.size();
+    const qsizetype fit = l.lineHeight > 0 ? qsizetype(std::floor(maxHeight / l.lineHeight + 1e-9)) : lines;
+    if (fit >= lines)
+        return {text, {}};
+    if (fit <= 0)
+        return {{}, text};
+    const int at = l.lines.at(fit).textStart;
+    QString head = text.left(at);
+    // The break between the parts (a space or a new line) belongs to neither.
+    while (head.size() > 1 && head.back().isSpace())
+        head.chop(1);
+    return {head, text.mid(at)};
 }
 
 const PdfText::Laid& PdfText::laid(const QString& text, const PdfTextStyle& style)
@@ -773,6 +794,7 @@ PdfText::Laid PdfText::layOut(const QString& textIn, const PdfTextStyle& style)
         const QTextLine line = layout.lineAt(i);
         Line l;
         l.width = line.naturalTextWidth();
+        l.textStart = line.textStart();
         widest = std::max(widest, l.width);
         const QPointF origin(line.x(), line.y() + line.ascent());
 

@@ -8,6 +8,7 @@
 #include <QRectF>
 #include <QString>
 #include <optional>
+#include <utility>
 
 class QPainter;
 
@@ -60,6 +61,11 @@ public:
 
     // The size the text takes: one line, or wrapped at the style's maximum width.
     QSizeF measure(const QString& text, const PdfTextStyle& style);
+    // A wrapped text cut after the last of its lines (as the style lays them out) that
+    // ends within maxHeight, and the rest: a cell taller than a page goes on over the
+    // next. The head is empty when not one line fits, the rest when the whole text does;
+    // a text on one line is never cut.
+    std::pair<QString, QString> splitAtHeight(const QString& text, const PdfTextStyle& style, double maxHeight);
     // The height of one line of the style, and from its top to its baseline.
     double lineHeight(const PdfTextStyle& style);
     double ascent(const PdfTextStyle& style);

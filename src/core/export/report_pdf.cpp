@@ -9,6 +9,8 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <optional>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -36,6 +38,12 @@ public:
     double heightIn(const QString& text, bool bold, double size, double width)
     {
         return m_text.measure(text, PdfTextStyle::of(size, bold, Qt::black, std::max(1.0, width))).height();
+    }
+
+    // The part of a wrapped text that ends within maxHeight, and the rest.
+    std::pair<QString, QString> split(const QString& text, bool bold, double size, double width, double maxHeight)
+    {
+        return m_text.splitAtHeight(text, PdfTextStyle::of(size, bold, Qt::black, std::max(1.0, width)), maxHeight);
     }
 
     void draw(QPainter& p, const QString& text, bool bold, double size, const QColor& colour, const QRectF& box,
@@ -114,22 +122,59 @@ void paintReport(QPagedPaintDevice& device, const ReportDoc& doc)
         int page;
         int row; // -1: the header row
         double y, height;
+        QStringList cells; // a row's, or the part of it on this page
     };
     QList<Placed> placed;
     int pageNo = 0;
     double y = titleBlock;
+    constexpr double pageTop = 8;
+    // A row taller than a page (a narration of some thousand letters) is cut after the
+    // last of its lines that fits where it stands and goes on at the top of the next
+    // page; whole, it ran off the page's foot.
+    auto splitRow = [&](const QStringList& row, double room) {
+        std::optional<std::pair<QStringList, QStringList>> none;
+        if (room - 2 * padY < texts.heightIn(u"Ag"_s, false, cellSize, 1000))
+            return none;
+        QStringList cells;
+        for (int c = 0; c < columnCount; ++c)
+            cells.append(cellText(row, c));
+        return splitPdfRow(cells, [&](qsizetype c, const QString& text) {
+            return texts.split(text, false, cellSize, widths[c] - 2 * padX, room - 2 * padY);
+        });
+    };
     if (columnCount > 0) {
         const double headH = rowHeight(doc.columns, true);
-        placed.append({0, -1, y, headH});
+        placed.append({0, -1, y, headH, doc.columns});
         y += headH;
         for (int r = 0; r < doc.rows.size(); ++r) {
-            const double h = rowHeight(doc.rows.at(r), false);
-            if (y + h > bodyBottom && y > 8.01) {
-                ++pageNo;
-                y = 8;
+            QStringList cells = doc.rows.at(r);
+            for (;;) {
+                const double h = rowHeight(cells, false);
+                const bool pageHasRows = y > pageTop + 0.01;
+                if (y + h > bodyBottom && h <= bodyBottom - pageTop && pageHasRows) {
+                    ++pageNo; // whole at the top of the next page
+                    y = pageTop;
+                    continue;
+                }
+                if (y + h > bodyBottom) {
+                    if (const auto parts = splitRow(cells, bodyBottom - y)) {
+                        const double partH = rowHeight(parts->first, false);
+                        placed.append({pageNo, r, y, partH, parts->first});
+                        cells = parts->second;
+                        ++pageNo;
+                        y = pageTop;
+                        continue;
+                    }
+                    if (pageHasRows) {
+                        ++pageNo;
+                        y = pageTop;
+                        continue;
+                    }
+                }
+                placed.append({pageNo, r, y, h, cells});
+                y += h;
+                break;
             }
-            placed.append({pageNo, r, y, h});
-            y += h;
         }
     }
     QList<double> summaryHeights;
@@ -191,7 +236,7 @@ void paintReport(QPagedPaintDevice& device, const ReportDoc& doc)
             ++current;
         }
         const bool head = row.row < 0;
-        const QStringList& cells = head ? doc.columns : doc.rows.at(row.row);
+        const QStringList& cells = row.cells;
         const QRectF band(0, row.y, page.width(), row.height);
         if (head)
             p.fillRect(band, ink);

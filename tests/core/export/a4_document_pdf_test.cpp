@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "support/pdf_readback.h"
+#include "support/tall_row_check.h"
 
 using namespace brovan;
 using namespace Qt::Literals::StringLiterals;
@@ -314,3 +315,32 @@ TEST(A4DocumentPdf, TheShopsLongTermsWrapLegiblyBesideTheTotals)
 }
 
 } // namespace
+
+// One line whose note is longer than a page holds (some three thousand letters typed
+// into a description): the note goes on over the next pages under the table's header,
+// every word once and none below the page's foot, the line's figures with its first
+// part, and the lines after it follow.
+TEST(A4DocumentPdf, ARowTallerThanAPageGoesOnOverTheNextPages)
+{
+    if (!test::havePdfTools())
+        GTEST_SKIP() << "pdftotext is not installed (scripts/bootstrap installs it)";
+    A4Document doc = oneLineDocument();
+    doc.columns = {{u"SL"_s, A4Column::Kind::Serial, Qt::AlignHCenter, 42, 1, {}},
+        {u"Description"_s, A4Column::Kind::Text, Qt::AlignLeft, 0, 4, {}},
+        {u"Rate"_s, A4Column::Kind::Figure, Qt::AlignRight, 0, 1.6, {}},
+        {u"Quantity"_s, A4Column::Kind::Figure, Qt::AlignHCenter, 0, 1.4, {}},
+        {u"Total"_s, A4Column::Kind::Strong, Qt::AlignRight, 0, 1.8, {}}};
+    doc.grand = {u"Grand total"_s, u"251.75"_s};
+    int pages = 0;
+    const auto write = [&](const QString& note) {
+        doc.rows = {{u"01"_s, u"Rice"_s, u"10.00"_s, u"1"_s, u"10.00"_s}, {u"02"_s, note, u"77.25"_s, u"3"_s, u"231.75"_s},
+            {u"03"_s, u"Oil"_s, u"5.00"_s, u"2"_s, u"10.00"_s}};
+        const A4DocumentPdf pdf = A4DocumentPdf::write(doc);
+        pages = pdf.pages;
+        return pdf.bytes;
+    };
+    // The table ends a margin above the page's foot.
+    test::expectTallRowGoesOn({write, u'w', 700, 841.89 - 40 + 0.5, u"Description"_s,
+        {u"231.75"_s, u"77.25"_s, u"Rice"_s, u"Oil"_s, u"251.75"_s}});
+    EXPECT_GE(pages, 3); // as the writer counts them
+}

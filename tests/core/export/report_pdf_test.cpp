@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "support/pdf_readback.h"
+#include "support/tall_row_check.h"
 #include "support/test_paths.h"
 
 using namespace brovan;
@@ -286,6 +287,27 @@ TEST(ReportPdf, ATableTooWideForThePageKeepsItsFiguresWhole)
     for (const QString& whole : {u"20-12-2026"_s, u"JV-K7-12345670"_s, u"৳12,34,567.50"_s, u"৳৫,৭৩,৬৬৬.৮৯"_s, u"-৳1,23,45,678.50"_s})
         EXPECT_TRUE(words.contains(whole)) << whole.toStdString() << " is broken in:\n" << back.toStdString();
     EXPECT_TRUE(test::squeezed(back).contains(narration)) << back.toStdString();
+}
+
+// A row whose narration is longer than a page holds goes on over the next pages: every
+// word once and none below the footer's line, the row's figures with its first part,
+// and the rows after it follow.
+TEST(ReportPdf, ARowTallerThanAPageGoesOnOverTheNextPages)
+{
+    if (!test::havePdfTools())
+        GTEST_SKIP() << "pdftotext is not installed (scripts/bootstrap installs it)";
+    const auto write = [](const QString& narration) {
+        ReportDoc doc;
+        doc.title = u"Day book"_s;
+        doc.columns = {u"Date"_s, u"Narration"_s, u"Debit"_s};
+        doc.rows = {{u"19-12-2026"_s, u"Opening"_s, u"৳1.00"_s}, {u"20-12-2026"_s, narration, u"৳7,777.25"_s},
+            {u"21-12-2026"_s, u"Closing"_s, u"৳2.00"_s}};
+        return QCoro::waitFor(reportPdfBytes(doc));
+    };
+    // The table ends above the footer's line: the page less its bottom margin and the
+    // footer. The header row stands once, on the first page.
+    test::expectTallRowGoesOn({write, u'n', 3000, 595.28 - 32 - 14 + 0.5, {},
+        {u"৳7,777.25"_s, u"20-12-2026"_s, u"Opening"_s, u"Closing"_s, u"21-12-2026"_s}});
 }
 
 TEST(ReportPdf, EmptyTableAndNoSummary)

@@ -18,6 +18,7 @@
 #include "ledger_test_env.h"
 #include "support/language_scope.h"
 #include "support/pdf_readback.h"
+#include "support/tall_row_check.h"
 #include "support/qml_harness.h"
 #include "platform/file_dialogs.h"
 
@@ -1461,6 +1462,28 @@ TEST(VatFormPdf, PlainAndShapedForms)
     EXPECT_TRUE(plain.runs.isEmpty());
     EXPECT_TRUE(buildMushakPdf(plain).startsWith("%PDF"));
     EXPECT_EQ(mushakPdfSafe(u"a\u2014b\u2013c\u00B7d"_s), u"a-b-c*d"_s);
+}
+
+// A register line whose description is longer than a page holds goes on over the next
+// pages, under the header each page repeats: every word once and none below the bottom
+// margin, the line's figures with its first part, the lines after it following.
+TEST(VatFormPdf, ARowTallerThanAPageGoesOnOverTheNextPages)
+{
+    if (!test::havePdfTools())
+        GTEST_SKIP() << "pdftotext is not installed (scripts/bootstrap installs it)";
+    const auto write = [](const QString& description) {
+        MushakPdfSpec spec;
+        spec.title = u"Mushak 6.1"_s;
+        spec.subtitle = u"2026-12-01 to 2026-12-31"_s;
+        spec.headers = {u"Serial"_s, u"Description"_s, u"Total"_s};
+        spec.rows = {{u"1"_s, u"Rice"_s, u"10.00"_s}, {u"2"_s, description, u"7777.25"_s}, {u"3"_s, u"Oil"_s, u"20.00"_s}};
+        spec.totalsLine = u"Total 7807.25"_s;
+        shapeMushakRuns(spec);
+        return buildMushakPdf(spec);
+    };
+    // The page less its bottom margin of 2 cm; the plain register repeats its header.
+    test::expectTallRowGoesOn({write, u'd', 4000, 595.28 - 56.69 + 0.5, u"Description"_s,
+        {u"7777.25"_s, u"Rice"_s, u"Oil"_s, u"20.00"_s}});
 }
 
 // The VAT return and the VAT invoice write their Bengali as text that reads back: what

@@ -373,7 +373,9 @@ TEST(InvoicePdf, NumbersAndTexts)
     EXPECT_EQ(InvoicePdf::money(-0.001), u"0.00"_s);
     // The discount row decides on the printed amount: one that rounds to 0.00 has no sign.
     const std::pair<double, const char16_t*> discounts[] = {{0, u"0.00"}, {0.004, u"0.00"}, {0.0049999, u"0.00"},
-        {0.005, u"-0.01"}, {34.5, u"-34.50"}, {2.675, u"-2.68"}, {std::numeric_limits<double>::quiet_NaN(), u"0.00"}};
+        {0.005, u"-0.01"}, {34.5, u"-34.50"}, {2.675, u"-2.68"}, {std::numeric_limits<double>::quiet_NaN(), u"0.00"},
+        // A negative discount (only bad data makes one) raises the total: one sign, never "--5.00".
+        {-5, u"+5.00"}, {-0.004, u"0.00"}, {-2.675, u"+2.68"}};
     for (const auto& [amount, text] : discounts)
         EXPECT_EQ(InvoicePdf::discount(amount).toStdString(), QString::fromUtf16(text).toStdString()) << amount;
 }

@@ -180,15 +180,52 @@ public:
         };
         ensure(headerH * 2);
         drawRow(headers, true, headerH);
+        const double freshTop = st.repeatHeader ? headerH : 0;
+        auto breakPage = [&]() {
+            newPage();
+            m_y = 0;
+            if (st.repeatHeader)
+                drawRow(headers, true, headerH);
+        };
+        // A row taller than a page (a description of some thousand letters) is cut
+        // after the last of its lines that fits where it stands and goes on at the top
+        // of the next page; whole, it ran off the page's foot.
+        auto splitRow = [&](const QStringList& cells) {
+            std::optional<std::pair<QStringList, QStringList>> none;
+            const double room = m_height - m_y - 2 * st.padding;
+            if (room < QFontMetricsF(font(false, st.bodySize), &m_writer).height())
+                return none;
+            return splitPdfRow(cells.mid(0, n), [&](qsizetype c, const QString& text) {
+                return m_text.splitAtHeight(mushakPdfSafe(text),
+                    PdfTextStyle::of(st.bodySize, false, Qt::black, std::max(1.0, w[c] - 2 * st.padding)), room);
+            });
+        };
         for (const QStringList& r : rows) {
-            const double h = rowHeight(r, false, st.bodySize);
-            if (m_y + h > m_height) {
-                newPage();
-                m_y = 0;
-                if (st.repeatHeader)
-                    drawRow(headers, true, headerH);
+            QStringList cells = r;
+            for (;;) {
+                const double h = rowHeight(cells, false, st.bodySize);
+                if (m_y + h <= m_height) {
+                    drawRow(cells, false, h);
+                    break;
+                }
+                const bool fresh = m_y <= freshTop + 0.01;
+                if (!fresh && h <= m_height - freshTop) {
+                    breakPage(); // whole at the top of the next page
+                    continue;
+                }
+                if (const auto parts = splitRow(cells)) {
+                    drawRow(parts->first, false, rowHeight(parts->first, false, st.bodySize));
+                    cells = parts->second;
+                    breakPage();
+                    continue;
+                }
+                if (!fresh) {
+                    breakPage();
+                    continue;
+                }
+                drawRow(cells, false, h);
+                break;
             }
-            drawRow(r, false, h);
         }
     }
 

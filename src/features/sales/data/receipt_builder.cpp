@@ -51,7 +51,11 @@ QString money(double amount)
 QString discount(double amount)
 {
     const QString printed = money(amount);
-    return printed == u"0.00"_s ? printed : u"-"_s + printed;
+    if (printed == u"0.00"_s)
+        return printed;
+    // A negative discount (only bad data makes one) raised the total: it carries the one
+    // sign that says so, never "--5.00".
+    return printed.startsWith(u'-') ? u"+"_s + printed.mid(1) : u"-"_s + printed;
 }
 
 QString bngNum(const QString& text)

@@ -49,7 +49,8 @@ QString monogram(const QString& shopName);
 // Half away from zero to 2 decimals, exactly 2 decimals, ASCII, no grouping.
 QString money(double amount);
 // The discount row's value: "-" and money of the discount, decided on the printed
-// (rounded) amount, so one that rounds to 0.00 prints "0.00" as no discount does.
+// (rounded) amount, so one that rounds to 0.00 prints "0.00" as no discount does and a
+// negative one (it raised the total) "+" and its money.
 QString discount(double amount);
 // ASCII digits as Bengali digits; nothing else changes.
 QString bngNum(const QString& text);
