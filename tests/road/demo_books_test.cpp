@@ -149,7 +149,8 @@ TEST_F(DemoBooks, TheDayEndReportsMethodsAddUpAndItsVatIsTheRegisters)
 }
 
 // The stock a product shows is where its ledger ends, row after row in date order (a
-// sale takes its quantity away, every other movement of the demo adds it), and a
+// sale and a return to the supplier take their quantities away, every other movement
+// of the demo adds it), and a
 // product kept in batches holds in its batches what it shows: a product's page, its
 // ledger and its batch list tell one story. A product that counts no stock holds no
 // figure, as the server keeps none for it (the dashboard's stock value counts every
@@ -181,7 +182,8 @@ TEST_F(DemoBooks, EveryProductsStockIsWhereItsLedgerEndsAndWhatItsBatchesHold)
         double balance = 0;
         for (const QJsonObject& r : rows) {
             const double q = money(r.value(u"quantity"_s));
-            balance += r.value(u"movementType"_s).toString() == u"sale"_s ? -q : q;
+            const QString type = r.value(u"movementType"_s).toString();
+            balance += type == u"sale"_s || type == u"purchase_return"_s ? -q : q;
             EXPECT_NEAR(money(r.value(u"runningBalance"_s)), balance, 0.005)
                 << name << ": " << r.value(u"referenceNo"_s).toString().toStdString();
         }
@@ -191,6 +193,59 @@ TEST_F(DemoBooks, EveryProductsStockIsWhereItsLedgerEndsAndWhatItsBatchesHold)
     }
     EXPECT_GT(products, 150);
     EXPECT_GT(batched.size(), 20u);
+}
+
+// The stock the products hold, at their cost, is what the Inventory account holds:
+// every movement of the seeded ledger that brings stock in or takes it out is booked
+// (an opening count against the owner's capital, a purchase or a sale by its document),
+// and every seeded sale, bill and goods received note moves the stock it books. The
+// stock report and the balance sheet then give one figure from the first minute.
+TEST_F(DemoBooks, TheInventoryAccountIsTheStockAtCost)
+{
+    // The levels a pull brings, at the products' cost prices: what the stock report and
+    // the dashboard's stock value count.
+    double stockValue = 0;
+    int tracked = 0;
+    for (const QJsonValue& v : get("/inventory/products/stock-levels").toArray()) {
+        const auto product = sync.record(v.toObject().value(u"id"_s).toString().toStdString());
+        ASSERT_TRUE(product);
+        if (!product->body.value(u"trackInventory"_s).toBool(true))
+            continue;
+        ++tracked;
+        stockValue += money(v.toObject().value(u"stockQty"_s)) * money(product->body.value(u"costPrice"_s));
+    }
+    ASSERT_GT(tracked, 150);
+    const double inventory = balanceOf(u"1300"_s);
+    EXPECT_GT(inventory, 0);
+    EXPECT_NEAR(inventory, stockValue, 0.005) << "the books hold " << inventory << " of stock, the products " << stockValue;
+    const QJsonObject sheet = get("/accounting/reports/balance-sheet").toObject();
+    bool onSheet = false;
+    for (const QJsonValue& v : sheet.value(u"rows"_s).toArray())
+        if (v.toObject().value(u"code"_s).toString() == u"1300"_s) {
+            onSheet = true;
+            EXPECT_NEAR(money(v.toObject().value(u"balance"_s)), stockValue, 0.005) << "the balance sheet";
+        }
+    EXPECT_TRUE(onSheet);
+}
+
+// The money accounts of the books are what the money screens hold: the cash account is
+// where the cash book closes, and each bank and wallet account's ledger account is the
+// balance its page shows.
+TEST_F(DemoBooks, TheCashAndBankAccountsAreTheCashBookAndTheBankBalances)
+{
+    const QJsonObject cashBook = get("/accounting/reports/cash-book").toObject();
+    EXPECT_NEAR(money(cashBook.value(u"closing"_s)), balanceOf(u"1110"_s), 0.005) << "the cash book closes elsewhere";
+    int banks = 0;
+    for (const auto& a : sync.records("/banking/accounts")) {
+        const auto ledger = sync.record(a.body.value(u"ledgerAccountId"_s).toString().toStdString());
+        if (!ledger)
+            continue;
+        ++banks;
+        const QString code = ledger->body.value(u"code"_s).toString();
+        EXPECT_NEAR(money(a.body.value(u"currentBalance"_s)), balanceOf(code), 0.005)
+            << a.body.value(u"name"_s).toString().toStdString() << " shows another balance than its ledger account " << code.toStdString();
+    }
+    EXPECT_GT(banks, 1);
 }
 
 // The seller on the VAT invoice is the company the settings name: the same shop as on
