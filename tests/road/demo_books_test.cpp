@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <map>
+#include <set>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -226,6 +227,32 @@ TEST_F(DemoBooks, TheInventoryAccountIsTheStockAtCost)
             EXPECT_NEAR(money(v.toObject().value(u"balance"_s)), stockValue, 0.005) << "the balance sheet";
         }
     EXPECT_TRUE(onSheet);
+}
+
+// The sales behind the shop's targets sold goods: each (the draft aside) books the cost
+// of what it sold and takes it out of the product's stock, a row of the product's ledger
+// under its number, so the profit and loss of those months is not all profit.
+TEST_F(DemoBooks, TheTargetSalesTakeTheirGoodsOutOfTheStockAndTheirCostIntoTheBooks)
+{
+    std::map<QString, double> cost;
+    for (const auto& e : sync.journal())
+        for (const auto& l : e.lines)
+            if (l.code == u"5100"_s)
+                cost[e.number] += l.debit - l.credit;
+    std::set<QString> moved;
+    for (const auto& m : sync.records("/inventory/stock-movements"))
+        if (m.body.value(u"movementType"_s).toString() == u"sale"_s)
+            moved.insert(m.body.value(u"referenceNo"_s).toString());
+    int sales = 0;
+    for (const auto& inv : sync.records("/accounting/invoices")) {
+        const QString number = inv.body.value(u"invoiceNumber"_s).toString();
+        if (!number.startsWith(u"INV-T"_s) || inv.body.value(u"status"_s).toString() == u"draft"_s)
+            continue;
+        ++sales;
+        EXPECT_GT(cost[number], 0) << number.toStdString() << " sold no goods";
+        EXPECT_TRUE(moved.count(number)) << number.toStdString() << " took nothing out of the stock";
+    }
+    EXPECT_EQ(sales, 6);
 }
 
 // The money accounts of the books are what the money screens hold: the cash account is

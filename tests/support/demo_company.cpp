@@ -746,9 +746,23 @@ void DemoCompany::seedTargetSales(SyncStandIn& sync, QDate today)
         const QDate month = today.addMonths(-s.monthsBack);
         const QDate day(month.year(), month.month(), std::min(s.day, s.monthsBack == 0 ? today.day() : 28));
         const QString number = u"INV-T"_s + QString::number(++n).rightJustified(3, u'0');
+        // A wholesale lot of one product: the goods leave the stock and their cost the books
+        // (a sale of no goods would be all profit). The lot is the number of units nearest
+        // the total at the list price that splits the total into whole paisa.
+        const QString productId = demoId("prd", 3 + 5 * n);
+        const QJsonObject product = sync.record(productId.toStdString()).value_or(SyncStandIn::Record{}).body;
+        const qint64 paisa = qRound64(s.total * 100);
+        qint64 lot = std::max<qint64>(1, qRound64(s.total / product.value(u"salePrice"_s).toDouble(s.total)));
+        for (qint64 d = 0; d < lot; ++d)
+            if (paisa % (lot + d) == 0 || (lot - d > 0 && paisa % (lot - d) == 0)) {
+                lot = paisa % (lot + d) == 0 ? lot + d : lot - d;
+                break;
+            }
+        const QJsonArray items{QJsonObject{{u"productId"_s, productId}, {u"description"_s, product.value(u"name"_s)},
+            {u"quantity"_s, double(lot)}, {u"unitPrice"_s, double(paisa / lot) / 100}, {u"total"_s, s.total}}};
         QJsonObject body{{u"invoiceNumber"_s, number}, {u"subtotal"_s, s.total}, {u"taxAmount"_s, 0}, {u"totalAmount"_s, s.total},
             {u"paidAmount"_s, QString::fromLatin1(s.status) == u"paid"_s ? s.total : s.total / 2},
-            {u"status"_s, QString::fromLatin1(s.status)},
+            {u"status"_s, QString::fromLatin1(s.status)}, {u"items"_s, items},
             {u"invoiceDate"_s, DemoCompany::at(day, QTime(11, 30)).toUTC().toString(Qt::ISODateWithMs)}};
         // A sale left part-paid is a customer's: what is still owed is on their account.
         if (QString::fromLatin1(s.status) == u"partial"_s)
