@@ -275,6 +275,26 @@ TEST_F(DemoBooks, TheCashAndBankAccountsAreTheCashBookAndTheBankBalances)
     EXPECT_GT(banks, 1);
 }
 
+// A seeded return is on the note it took goods back from: "grn-1" received 12 and gave
+// 3 back, so the note says 3 returned and a return of the other 9 goes, one of 10 does not.
+TEST_F(DemoBooks, ASeededReturnIsOnItsNoteAndLeavesTheRestToReturn)
+{
+    const QJsonObject line = get("/purchasing/grn/grn-1").toObject().value(u"items"_s).toArray().at(0).toObject();
+    ASSERT_EQ(line.value(u"quantityReceived"_s).toDouble(), 12);
+    EXPECT_EQ(line.value(u"returnedQuantity"_s).toDouble(), 3) << "the note offers what its return took back";
+    const auto giveBack = [&](double qty, const char* request) {
+        const QJsonObject body{{u"originalGrnId"_s, u"grn-1"_s}, {u"contactId"_s, u"sup-1"_s},
+            {u"clientRequestId"_s, QString::fromLatin1(request)},
+            {u"items"_s, QJsonArray{QJsonObject{{u"productId"_s, line.value(u"productId"_s)},
+                             {u"description"_s, line.value(u"description"_s)}, {u"quantity"_s, qty},
+                             {u"unitCost"_s, line.value(u"unitCost"_s)}}}}};
+        const auto r = client.Post("/api/purchasing/returns", QJsonDocument(body).toJson().toStdString(), "application/json");
+        return r ? r->status : 0;
+    };
+    EXPECT_EQ(giveBack(10, "pr-too-many"), 422) << "no more goes back than is left";
+    EXPECT_EQ(giveBack(9, "pr-the-rest"), 201);
+}
+
 // The seller on the VAT invoice is the company the settings name: the same shop as on
 // its own invoices and receipts.
 TEST_F(DemoBooks, TheVatInvoiceNamesTheCompanyOfTheSettings)

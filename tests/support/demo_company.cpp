@@ -868,6 +868,15 @@ void DemoCompany::seedPurchaseReturns(SyncStandIn& sync, QDate today)
                 {u"totalAmount"_s, -qty * cost},
                 {u"items"_s, QJsonArray{QJsonObject{{u"productId"_s, line.value(u"productId"_s)},
                                  {u"description"_s, line.value(u"description"_s)}, {u"quantity"_s, qty}, {u"unitCost"_s, cost}}}}});
+        // The note says what its returns took back, as the server's own return route
+        // writes it, so what is left to return is what the note offers.
+        SyncStandIn::Record note = sync.record(grn).value_or(SyncStandIn::Record{});
+        QJsonArray noteLines = note.body.value(u"items"_s).toArray();
+        QJsonObject first = noteLines.at(0).toObject();
+        first.insert(u"returnedQuantity"_s, first.value(u"returnedQuantity"_s).toDouble() + qty);
+        noteLines.replace(0, first);
+        note.body.insert(u"items"_s, noteLines);
+        sync.seedRecord(note.collection, grn, note.body);
     };
     giveBack("pr-demo-1", "PR-NB-0912", "grn-1", 1, 9, 3);
     giveBack("pr-demo-2", "PR-NB-0927", "grn-2", 2, 4, 5);
