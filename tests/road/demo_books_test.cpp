@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <map>
+#include <set>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -149,7 +150,8 @@ TEST_F(DemoBooks, TheDayEndReportsMethodsAddUpAndItsVatIsTheRegisters)
 }
 
 // The stock a product shows is where its ledger ends, row after row in date order (a
-// sale takes its quantity away, every other movement of the demo adds it), and a
+// sale and a return to the supplier take their quantities away, every other movement
+// of the demo adds it), and a
 // product kept in batches holds in its batches what it shows: a product's page, its
 // ledger and its batch list tell one story. A product that counts no stock holds no
 // figure, as the server keeps none for it (the dashboard's stock value counts every
@@ -181,7 +183,8 @@ TEST_F(DemoBooks, EveryProductsStockIsWhereItsLedgerEndsAndWhatItsBatchesHold)
         double balance = 0;
         for (const QJsonObject& r : rows) {
             const double q = money(r.value(u"quantity"_s));
-            balance += r.value(u"movementType"_s).toString() == u"sale"_s ? -q : q;
+            const QString type = r.value(u"movementType"_s).toString();
+            balance += type == u"sale"_s || type == u"purchase_return"_s ? -q : q;
             EXPECT_NEAR(money(r.value(u"runningBalance"_s)), balance, 0.005)
                 << name << ": " << r.value(u"referenceNo"_s).toString().toStdString();
         }
@@ -191,6 +194,105 @@ TEST_F(DemoBooks, EveryProductsStockIsWhereItsLedgerEndsAndWhatItsBatchesHold)
     }
     EXPECT_GT(products, 150);
     EXPECT_GT(batched.size(), 20u);
+}
+
+// The stock the products hold, at their cost, is what the Inventory account holds:
+// every movement of the seeded ledger that brings stock in or takes it out is booked
+// (an opening count against the owner's capital, a purchase or a sale by its document),
+// and every seeded sale, bill and goods received note moves the stock it books. The
+// stock report and the balance sheet then give one figure from the first minute.
+TEST_F(DemoBooks, TheInventoryAccountIsTheStockAtCost)
+{
+    // The levels a pull brings, at the products' cost prices: what the stock report and
+    // the dashboard's stock value count.
+    double stockValue = 0;
+    int tracked = 0;
+    for (const QJsonValue& v : get("/inventory/products/stock-levels").toArray()) {
+        const auto product = sync.record(v.toObject().value(u"id"_s).toString().toStdString());
+        ASSERT_TRUE(product);
+        if (!product->body.value(u"trackInventory"_s).toBool(true))
+            continue;
+        ++tracked;
+        stockValue += money(v.toObject().value(u"stockQty"_s)) * money(product->body.value(u"costPrice"_s));
+    }
+    ASSERT_GT(tracked, 150);
+    const double inventory = balanceOf(u"1300"_s);
+    EXPECT_GT(inventory, 0);
+    EXPECT_NEAR(inventory, stockValue, 0.005) << "the books hold " << inventory << " of stock, the products " << stockValue;
+    const QJsonObject sheet = get("/accounting/reports/balance-sheet").toObject();
+    bool onSheet = false;
+    for (const QJsonValue& v : sheet.value(u"rows"_s).toArray())
+        if (v.toObject().value(u"code"_s).toString() == u"1300"_s) {
+            onSheet = true;
+            EXPECT_NEAR(money(v.toObject().value(u"balance"_s)), stockValue, 0.005) << "the balance sheet";
+        }
+    EXPECT_TRUE(onSheet);
+}
+
+// The sales behind the shop's targets sold goods: each (the draft aside) books the cost
+// of what it sold and takes it out of the product's stock, a row of the product's ledger
+// under its number, so the profit and loss of those months is not all profit.
+TEST_F(DemoBooks, TheTargetSalesTakeTheirGoodsOutOfTheStockAndTheirCostIntoTheBooks)
+{
+    std::map<QString, double> cost;
+    for (const auto& e : sync.journal())
+        for (const auto& l : e.lines)
+            if (l.code == u"5100"_s)
+                cost[e.number] += l.debit - l.credit;
+    std::set<QString> moved;
+    for (const auto& m : sync.records("/inventory/stock-movements"))
+        if (m.body.value(u"movementType"_s).toString() == u"sale"_s)
+            moved.insert(m.body.value(u"referenceNo"_s).toString());
+    int sales = 0;
+    for (const auto& inv : sync.records("/accounting/invoices")) {
+        const QString number = inv.body.value(u"invoiceNumber"_s).toString();
+        if (!number.startsWith(u"INV-T"_s) || inv.body.value(u"status"_s).toString() == u"draft"_s)
+            continue;
+        ++sales;
+        EXPECT_GT(cost[number], 0) << number.toStdString() << " sold no goods";
+        EXPECT_TRUE(moved.count(number)) << number.toStdString() << " took nothing out of the stock";
+    }
+    EXPECT_EQ(sales, 6);
+}
+
+// The money accounts of the books are what the money screens hold: the cash account is
+// where the cash book closes, and each bank and wallet account's ledger account is the
+// balance its page shows.
+TEST_F(DemoBooks, TheCashAndBankAccountsAreTheCashBookAndTheBankBalances)
+{
+    const QJsonObject cashBook = get("/accounting/reports/cash-book").toObject();
+    EXPECT_NEAR(money(cashBook.value(u"closing"_s)), balanceOf(u"1110"_s), 0.005) << "the cash book closes elsewhere";
+    int banks = 0;
+    for (const auto& a : sync.records("/banking/accounts")) {
+        const auto ledger = sync.record(a.body.value(u"ledgerAccountId"_s).toString().toStdString());
+        if (!ledger)
+            continue;
+        ++banks;
+        const QString code = ledger->body.value(u"code"_s).toString();
+        EXPECT_NEAR(money(a.body.value(u"currentBalance"_s)), balanceOf(code), 0.005)
+            << a.body.value(u"name"_s).toString().toStdString() << " shows another balance than its ledger account " << code.toStdString();
+    }
+    EXPECT_GT(banks, 1);
+}
+
+// A seeded return is on the note it took goods back from: "grn-1" received 12 and gave
+// 3 back, so the note says 3 returned and a return of the other 9 goes, one of 10 does not.
+TEST_F(DemoBooks, ASeededReturnIsOnItsNoteAndLeavesTheRestToReturn)
+{
+    const QJsonObject line = get("/purchasing/grn/grn-1").toObject().value(u"items"_s).toArray().at(0).toObject();
+    ASSERT_EQ(line.value(u"quantityReceived"_s).toDouble(), 12);
+    EXPECT_EQ(line.value(u"returnedQuantity"_s).toDouble(), 3) << "the note offers what its return took back";
+    const auto giveBack = [&](double qty, const char* request) {
+        const QJsonObject body{{u"originalGrnId"_s, u"grn-1"_s}, {u"contactId"_s, u"sup-1"_s},
+            {u"clientRequestId"_s, QString::fromLatin1(request)},
+            {u"items"_s, QJsonArray{QJsonObject{{u"productId"_s, line.value(u"productId"_s)},
+                             {u"description"_s, line.value(u"description"_s)}, {u"quantity"_s, qty},
+                             {u"unitCost"_s, line.value(u"unitCost"_s)}}}}};
+        const auto r = client.Post("/api/purchasing/returns", QJsonDocument(body).toJson().toStdString(), "application/json");
+        return r ? r->status : 0;
+    };
+    EXPECT_EQ(giveBack(10, "pr-too-many"), 422) << "no more goes back than is left";
+    EXPECT_EQ(giveBack(9, "pr-the-rest"), 201);
 }
 
 // The seller on the VAT invoice is the company the settings name: the same shop as on

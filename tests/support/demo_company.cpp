@@ -525,40 +525,33 @@ DemoCompany::Counts DemoCompany::seed(SyncStandIn& sync, SessionStandIn& session
                 body.insert(u"currentStock"_s, stock);
                 sync.seedWrite("/inventory/products", id.toStdString(), body);
                 ++counts.products;
-                if (stock == 0)
-                    ++counts.outOfStock;
-                else if (stock <= reorder)
-                    ++counts.lowStock;
 
-                // The ledger that leads to today's stock: an opening count, a delivery or
-                // two, and the sales since; the last row lands on the stock above.
+                // The ledger that leads to today's stock: the opening count, booked at
+                // cost against the owner's capital, then the rows of the documents seeded
+                // below that bought or sold the product (moveSeededStock sets the count so
+                // the last row lands on the stock above). A delivery or a sale has its
+                // row only with its document: one without would move the stock and not
+                // the books.
                 const double purchased = kind.variants ? 0 : 24 + 12 * dice.below(4);
                 const int sales = 1 + dice.below(3);
-                const double opening = std::max(0.0, stock + sales * 3 - purchased);
-                double sold = opening + purchased - stock;
-                double balance = 0;
-                const auto move = [&](const QString& type, double qty, int daysAgo, const QString& refType, const QString& ref) {
-                    // The server's ledger: quantities are positive, a sale takes its away.
-                    balance += type == u"sale"_s ? -qty : qty;
-                    QJsonObject row{{u"productId"_s, id}, {u"productName"_s, body.value(u"name"_s)}, {u"movementType"_s, type},
-                        {u"quantity"_s, qty}, {u"unitCost"_s, body.value(u"costPrice"_s)}, {u"runningBalance"_s, balance},
-                        {u"movementDate"_s, isoDay(today.addDays(-daysAgo), 9 + dice.below(9))}, {u"warehouseName"_s, u"প্রধান গুদাম"_s}};
-                    if (!refType.isEmpty()) {
-                        row.insert(u"referenceType"_s, refType);
-                        row.insert(u"referenceNo"_s, ref);
-                        row.insert(u"refNumber"_s, ref);
-                    }
-                    sync.seedWrite("/inventory/stock-movements", demoId("mv", ++movement).toStdString(), row);
-                    ++counts.movements;
-                };
-                move(u"opening"_s, opening, 60, u"opening"_s, u"OPEN-%1"_s.arg(n));
-                if (purchased > 0)
-                    move(u"purchase"_s, purchased, 30 - dice.below(20), u"purchase"_s, u"PUR-%1"_s.arg(1000 + n));
-                for (int i = 0; i < sales && sold > 0; ++i) {
-                    const double q = i + 1 == sales ? sold : std::min(sold, std::floor(sold / 2) + 1);
-                    sold -= q;
-                    move(u"sale"_s, q, 9 - i * 3, u"invoice"_s, u"INV-%1"_s.arg(2000 + n * 3 + i));
+                // (The draws of the delivery and the sales stay, so every later figure of
+                // the shop is the one it always was.)
+                const int openingHour = 9 + dice.below(9);
+                if (purchased > 0) {
+                    dice.below(20);
+                    dice.below(9);
                 }
+                double sold = std::max(0.0, stock + sales * 3 - purchased) + purchased - stock;
+                for (int i = 0; i < sales && sold > 0; ++i) {
+                    sold -= i + 1 == sales ? sold : std::min(sold, std::floor(sold / 2) + 1);
+                    dice.below(9);
+                }
+                sync.seedWrite("/inventory/stock-movements", demoId("mv", ++movement).toStdString(),
+                    QJsonObject{{u"productId"_s, id}, {u"productName"_s, body.value(u"name"_s)}, {u"movementType"_s, u"opening"_s},
+                        {u"quantity"_s, stock}, {u"unitCost"_s, body.value(u"costPrice"_s)}, {u"runningBalance"_s, stock},
+                        {u"movementDate"_s, isoDay(today.addDays(-60), openingHour)}, {u"warehouseName"_s, u"প্রধান গুদাম"_s},
+                        {u"referenceType"_s, u"opening"_s}, {u"referenceNo"_s, u"OPEN-%1"_s.arg(n)}, {u"refNumber"_s, u"OPEN-%1"_s.arg(n)}});
+                ++counts.movements;
 
                 // The first batch-kept product also holds a batch past its date and a
                 // recalled one (below): they are part of its stock, so its two batches
@@ -593,6 +586,7 @@ DemoCompany::Counts DemoCompany::seed(SyncStandIn& sync, SessionStandIn& session
         }
     }
 
+    const int catalogue = n; // the products counted low and out of stock
     // For the stock report and the label screen: gift wrap, which counts no stock (the
     // report leaves it out, and the server keeps no figure for it, so the dashboard's
     // stock value and the report's are one), and loose sugar under a Bengali SKU, which
@@ -681,6 +675,18 @@ DemoCompany::Counts DemoCompany::seed(SyncStandIn& sync, SessionStandIn& session
     seedDeliveries(sync, today);
     seedSamity(sync, today);
     sync.recordSeededPayments();
+    counts.movements += sync.moveSeededStock();
+    // A product the documents brought more than it was seeded with ends on what they
+    // leave it: the catalogue's low and sold-out products are counted where they end.
+    counts.lowStock = counts.outOfStock = 0;
+    for (int i = 1; i <= catalogue; ++i) {
+        const QJsonObject p = sync.record(demoId("prd", i).toStdString()).value_or(SyncStandIn::Record{}).body;
+        const double stock = p.value(u"currentStock"_s).toDouble();
+        if (stock == 0)
+            ++counts.outOfStock;
+        else if (stock <= p.value(u"reorderLevel"_s).toDouble())
+            ++counts.lowStock;
+    }
     sync.settleBankAccounts();
     sync.postsJournal = true;
     sync.postJournal();
@@ -740,9 +746,23 @@ void DemoCompany::seedTargetSales(SyncStandIn& sync, QDate today)
         const QDate month = today.addMonths(-s.monthsBack);
         const QDate day(month.year(), month.month(), std::min(s.day, s.monthsBack == 0 ? today.day() : 28));
         const QString number = u"INV-T"_s + QString::number(++n).rightJustified(3, u'0');
+        // A wholesale lot of one product: the goods leave the stock and their cost the books
+        // (a sale of no goods would be all profit). The lot is the number of units nearest
+        // the total at the list price that splits the total into whole paisa.
+        const QString productId = demoId("prd", 3 + 5 * n);
+        const QJsonObject product = sync.record(productId.toStdString()).value_or(SyncStandIn::Record{}).body;
+        const qint64 paisa = qRound64(s.total * 100);
+        qint64 lot = std::max<qint64>(1, qRound64(s.total / product.value(u"salePrice"_s).toDouble(s.total)));
+        for (qint64 d = 0; d < lot; ++d)
+            if (paisa % (lot + d) == 0 || (lot - d > 0 && paisa % (lot - d) == 0)) {
+                lot = paisa % (lot + d) == 0 ? lot + d : lot - d;
+                break;
+            }
+        const QJsonArray items{QJsonObject{{u"productId"_s, productId}, {u"description"_s, product.value(u"name"_s)},
+            {u"quantity"_s, double(lot)}, {u"unitPrice"_s, double(paisa / lot) / 100}, {u"total"_s, s.total}}};
         QJsonObject body{{u"invoiceNumber"_s, number}, {u"subtotal"_s, s.total}, {u"taxAmount"_s, 0}, {u"totalAmount"_s, s.total},
             {u"paidAmount"_s, QString::fromLatin1(s.status) == u"paid"_s ? s.total : s.total / 2},
-            {u"status"_s, QString::fromLatin1(s.status)},
+            {u"status"_s, QString::fromLatin1(s.status)}, {u"items"_s, items},
             {u"invoiceDate"_s, DemoCompany::at(day, QTime(11, 30)).toUTC().toString(Qt::ISODateWithMs)}};
         // A sale left part-paid is a customer's: what is still owed is on their account.
         if (QString::fromLatin1(s.status) == u"partial"_s)
@@ -780,8 +800,12 @@ void DemoCompany::seedPurchases(SyncStandIn& sync, QDate today)
         sync.seedWrite("/purchasing/purchase-orders", o.id, body);
     }
     static const char* const grnStatuses[] = {"received", "complete", "received"};
+    // Received at the products' cost prices, as the stock report values them.
+    const auto costOf = [&](int product) {
+        return sync.record(demoId("prd", product).toStdString()).value_or(SyncStandIn::Record{}).body.value(u"costPrice"_s).toDouble();
+    };
     for (int g = 0; g < 3; ++g) {
-        const double qty = 12 + 6 * g, cost = 85 + 15 * g;
+        const double qty = 12 + 6 * g, cost = costOf(g + 6);
         sync.seedWrite("/purchasing/grn", "grn-" + std::to_string(g + 1),
             QJsonObject{{u"grnNumber"_s, u"GRN-NB-%1"_s.arg(5200 + g * 11)}, {u"contactId"_s, demoId("sup", g + 1)},
                 {u"receivedDate"_s, isoDay(today.addDays(-(12 - 4 * g)))}, {u"status"_s, QString::fromLatin1(grnStatuses[g])},
@@ -803,10 +827,19 @@ void DemoCompany::seedPurchaseReturns(SyncStandIn& sync, QDate today)
         double vat; // 0: none sent
         bool inWarehouse;
     };
+    // At the products' cost prices (the lines' own figures are kept where a product is
+    // missing). A note's VAT is no input VAT (the VAT return reads bills only), so it is
+    // part of what the goods cost: a line with VAT is at the cost price less its VAT, and
+    // the note holds the cost price.
     static const Line lines[] = {{2, 10, 100, 15, false}, {4, 24, 55.5, 0, true}, {7, 6, 420, 0, true}};
+    const auto costOf = [&](const Line& l) {
+        return sync.record(demoId("prd", l.product).toStdString()).value_or(SyncStandIn::Record{}).body.value(u"costPrice"_s).toDouble(l.cost);
+    };
     QJsonArray items;
     double total = 0;
-    for (const Line& l : lines) {
+    for (Line l : lines) {
+        const double cost = costOf(l);
+        l.cost = std::round(cost * 100 / (1 + l.vat / 100)) / 100;
         QJsonObject item{{u"productId"_s, demoId("prd", l.product)}, {u"description"_s, productName(l.product)},
             {u"quantityReceived"_s, l.qty}, {u"unitCost"_s, l.cost}};
         if (l.vat > 0)
@@ -814,7 +847,7 @@ void DemoCompany::seedPurchaseReturns(SyncStandIn& sync, QDate today)
         if (l.inWarehouse)
             item.insert(u"warehouseId"_s, u"wh-1"_s);
         items.append(item);
-        total += l.qty * l.cost * (1 + l.vat / 100);
+        total += l.qty * cost;
     }
     sync.seedWrite("/purchasing/grn", "grn-r1",
         QJsonObject{{u"grnNumber"_s, u"GRN-NB-5301"_s}, {u"contactId"_s, demoId("sup", 2)},
@@ -823,15 +856,30 @@ void DemoCompany::seedPurchaseReturns(SyncStandIn& sync, QDate today)
     const auto supplierName = [&](int n) {
         return sync.record(demoId("sup", n).toStdString()).value_or(SyncStandIn::Record{}).body.value(u"name"_s);
     };
-    // Returns of part of the notes "grn-1" (12 at 85) and "grn-2" (18 at 100), after them.
-    sync.seedWrite("/purchasing/returns", "pr-demo-1",
-        QJsonObject{{u"id"_s, u"pr-demo-1"_s}, {u"grnNumber"_s, u"PR-NB-0912"_s}, {u"originalGrnId"_s, u"grn-1"_s},
-            {u"contactId"_s, demoId("sup", 1)}, {u"supplierName"_s, supplierName(1)},
-            {u"receivedDate"_s, isoDay(today.addDays(-9))}, {u"totalAmount"_s, -255}});
-    sync.seedWrite("/purchasing/returns", "pr-demo-2",
-        QJsonObject{{u"id"_s, u"pr-demo-2"_s}, {u"grnNumber"_s, u"PR-NB-0927"_s}, {u"originalGrnId"_s, u"grn-2"_s},
-            {u"contactId"_s, demoId("sup", 2)}, {u"supplierName"_s, supplierName(2)},
-            {u"receivedDate"_s, isoDay(today.addDays(-4))}, {u"totalAmount"_s, -500}});
+    // Returns of part of the notes "grn-1" (3 of its 12) and "grn-2" (5 of its 18), after
+    // them, at the cost the goods came in at: what goes back leaves the stock and the books.
+    const auto giveBack = [&](const char* id, const char* number, const char* grn, int supplier, int daysAgo, double qty) {
+        const QJsonObject line = sync.record(grn).value_or(SyncStandIn::Record{}).body.value(u"items"_s).toArray().at(0).toObject();
+        const double cost = line.value(u"unitCost"_s).toDouble();
+        sync.seedWrite("/purchasing/returns", id,
+            QJsonObject{{u"id"_s, QString::fromLatin1(id)}, {u"grnNumber"_s, QString::fromLatin1(number)},
+                {u"originalGrnId"_s, QString::fromLatin1(grn)}, {u"contactId"_s, demoId("sup", supplier)},
+                {u"supplierName"_s, supplierName(supplier)}, {u"receivedDate"_s, isoDay(today.addDays(-daysAgo))},
+                {u"totalAmount"_s, -qty * cost},
+                {u"items"_s, QJsonArray{QJsonObject{{u"productId"_s, line.value(u"productId"_s)},
+                                 {u"description"_s, line.value(u"description"_s)}, {u"quantity"_s, qty}, {u"unitCost"_s, cost}}}}});
+        // The note says what its returns took back, as the server's own return route
+        // writes it, so what is left to return is what the note offers.
+        SyncStandIn::Record note = sync.record(grn).value_or(SyncStandIn::Record{});
+        QJsonArray noteLines = note.body.value(u"items"_s).toArray();
+        QJsonObject first = noteLines.at(0).toObject();
+        first.insert(u"returnedQuantity"_s, first.value(u"returnedQuantity"_s).toDouble() + qty);
+        noteLines.replace(0, first);
+        note.body.insert(u"items"_s, noteLines);
+        sync.seedRecord(note.collection, grn, note.body);
+    };
+    giveBack("pr-demo-1", "PR-NB-0912", "grn-1", 1, 9, 3);
+    giveBack("pr-demo-2", "PR-NB-0927", "grn-2", 2, 4, 5);
 }
 
 // Quick sales of today as the server holds them after the new-sale form sent them:

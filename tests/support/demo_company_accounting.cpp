@@ -78,6 +78,11 @@ void DemoCompany::seedAccounting(SyncStandIn& sync, QDate today)
         const char* referenceType; // nullptr: a manual entry
         std::vector<Line> lines;
     };
+    // The cash sale's goods: eleven sacks of the second product at its cost, which leave the
+    // stock with the sale (moveSeededStock) as their cost leaves the Inventory account.
+    constexpr double cashSaleQty = 11;
+    const double cashSaleCost =
+        cashSaleQty * sync.record("prd-2").value_or(SyncStandIn::Record{}).body.value(u"costPrice"_s).toDouble(3100 / cashSaleQty);
     const std::vector<Entry> entries = {
         {"je-d1", "JE-00001", 40, u"Owner's opening capital", "posted", nullptr, {{"acc-1121", 500000, 0}, {"acc-3100", 0, 500000}}},
         {"je-d2", "JE-00002", 30, u"Shop rent for the month", "posted", nullptr, {{"acc-5200", 25000, 0}, {"acc-1110", 0, 25000}}},
@@ -86,7 +91,7 @@ void DemoCompany::seedAccounting(SyncStandIn& sync, QDate today)
         {"je-d4", "JE-00004", 14, u"Cash banked", "voided", nullptr, {{"acc-1121", 30000, 0}, {"acc-1110", 0, 30000}}},
         // A cash sale: money in the till, so the receivable holds only what a customer owes.
         {"je-d5", "JE-00005", 9, u"Sale INV-NB-1001", "posted", "invoice",
-            {{"acc-1110", 4250, 0}, {"acc-4100", 0, 4250}, {"acc-5100", 3100, 0}, {"acc-1300", 0, 3100}}},
+            {{"acc-1110", 4250, 0}, {"acc-4100", 0, 4250}, {"acc-5100", cashSaleCost, 0}, {"acc-1300", 0, cashSaleCost}}},
         // (The bills post their own entries: no entry here repeats one.)
         {"je-d7", "JE-00006", 3, u"Staff salaries (advance)", "posted", nullptr, {{"acc-5300", 12000, 0}, {"acc-1130", 0, 12000}}},
         {"je-d8", "JE-00007", 1, u"Electricity bill, to be checked", "draft", nullptr, {{"acc-5400", 3450, 0}, {"acc-1110", 0, 3450}}},
@@ -107,6 +112,8 @@ void DemoCompany::seedAccounting(SyncStandIn& sync, QDate today)
             {u"status"_s, QString::fromLatin1(e.status)}, {u"lines"_s, lines}};
         if (e.referenceType)
             body.insert(u"referenceType"_s, QString::fromLatin1(e.referenceType));
+        if (QLatin1String(e.id) == "je-d5"_L1)
+            body.insert(u"items"_s, QJsonArray{QJsonObject{{u"productId"_s, u"prd-2"_s}, {u"quantity"_s, cashSaleQty}}});
         sync.seedRecord("/accounting/journal-entries", e.id, body);
         sync.logLedgerRecord(e.id);
     }

@@ -44,9 +44,12 @@ void DemoCompany::seedPurchaseBills(SyncStandIn& sync, QDate today)
         for (const Line& l : b.lines) {
             const auto product = sync.record("prd-" + std::to_string(l.product));
             const QJsonValue name = product ? product->body.value(u"name"_s) : QJsonValue(u"Item"_s);
+            // A taka bill buys at the product's cost price, so the goods it brings are worth
+            // on the books what the stock report values them at.
+            const double cost = product && !b.currency ? product->body.value(u"costPrice"_s).toDouble(l.cost) : l.cost;
             items.append(QJsonObject{{u"productId"_s, u"prd-%1"_s.arg(l.product)}, {u"description"_s, name},
-                {u"quantity"_s, l.qty}, {u"unitPrice"_s, l.cost}, {u"total"_s, l.qty * l.cost}});
-            sub += l.qty * l.cost;
+                {u"quantity"_s, l.qty}, {u"unitPrice"_s, cost}, {u"total"_s, l.qty * cost}});
+            sub += l.qty * cost;
         }
         const double total = sub + b.tax;
         const double paid = total * b.paidShare;

@@ -78,6 +78,12 @@ public:
     // Seeded documents name what was paid on them; the payment rows that a server keeps
     // for those amounts are made here, once everything is seeded (sync_stand_in_dues.cpp).
     void recordSeededPayments();
+    // Seeded documents name the goods they moved; the stock moves a server made for them
+    // (a row of each product's ledger) are made here, once everything is seeded, in the
+    // order of their days, and each product ends on the stock it was seeded with: its
+    // opening row holds what it held before them (sync_stand_in_stock_booking.cpp).
+    // Returns the ledger rows written.
+    int moveSeededStock();
     // A list the server has even while it is empty: a GET answers {"data": []} instead
     // of 404. Mapped, seeded and posted-to collections are lists already.
     void declareList(const std::string& collection);

@@ -12,8 +12,12 @@
 
 #include <QDateTime>
 #include <QJsonArray>
+#include <QTimeZone>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -120,6 +124,98 @@ void SyncStandIn::bookInvoiceStock(const QJsonObject& invoice)
     const StockRef ref{purchase ? u"purchase"_s : u"sale"_s, u"invoice"_s, invoice.value(u"invoiceNumber"_s).toString(),
         invoice.value(u"invoiceDate"_s).toString()};
     bookLines(invoice.value(u"items"_s).toArray(), purchase ? +1 : -1, u"quantity"_s, ref);
+}
+
+int SyncStandIn::moveSeededStock()
+{
+    std::lock_guard lock(m_mutex);
+    struct Move {
+        QString day;
+        std::string productId;
+        double delta;
+        StockRef ref;
+    };
+    std::vector<Move> moves;
+    const auto take = [&](const QJsonObject& doc, const QString& quantityKey, double sign, const StockRef& ref) {
+        for (const QJsonValue& v : doc.value(u"items"_s).toArray()) {
+            const QJsonObject line = v.toObject();
+            const QString product = line.value(u"productId"_s).toString();
+            const double q = line.value(quantityKey).toDouble();
+            if (!product.isEmpty() && q != 0)
+                moves.push_back(Move{ref.date, product.toStdString(), sign * q, ref});
+        }
+    };
+    for (const auto& [id, rec] : m_records) {
+        const QJsonObject& d = rec.body;
+        const QString status = d.value(u"status"_s).toString();
+        // A draft moves nothing yet; a cancelled or voided document gave its goods back.
+        if (status == u"draft"_s || status == u"cancelled"_s || status == u"voided"_s)
+            continue;
+        if (rec.collection == "/accounting/invoices") {
+            const bool purchase = d.value(u"invoiceType"_s).toString() == u"purchase"_s;
+            take(d, u"quantity"_s, purchase ? +1 : -1,
+                StockRef{purchase ? u"purchase"_s : u"sale"_s, u"invoice"_s, d.value(u"invoiceNumber"_s).toString(),
+                    d.value(u"invoiceDate"_s).toString()});
+        } else if (rec.collection == "/purchasing/grn") {
+            take(d, u"quantityReceived"_s, +1,
+                StockRef{u"in"_s, u"grn"_s, d.value(u"grnNumber"_s).toString(), d.value(u"receivedDate"_s).toString()});
+        } else if (rec.collection == "/purchasing/returns") {
+            take(d, u"quantity"_s, -1,
+                StockRef{u"purchase_return"_s, u"purchase_return"_s, d.value(u"grnNumber"_s).toString(),
+                    d.value(u"receivedDate"_s).toString()});
+        } else if (rec.collection == "/accounting/journal-entries" && status == u"posted"_s
+            && d.value(u"referenceType"_s).toString() == u"invoice"_s) {
+            // A sale booked by hand names the goods it took with it.
+            const QString number = d.value(u"description"_s).toString().section(u' ', -1);
+            take(d, u"quantity"_s, -1, StockRef{u"sale"_s, u"invoice"_s, number, d.value(u"entryDate"_s).toString()});
+        } else if (rec.collection == "/ecommerce/orders" && status == u"delivered"_s) {
+            QString when = d.value(u"deliveredAt"_s).toString();
+            if (when.isEmpty())
+                when = d.value(u"updatedAt"_s).toString().isEmpty() ? d.value(u"createdAt"_s).toString() : d.value(u"updatedAt"_s).toString();
+            take(d, u"quantity"_s, -1, StockRef{u"sale"_s, u"online_order"_s, d.value(u"orderNumber"_s).toString(), when});
+        }
+    }
+    // The day as a time to sort by: a time in its offset, a bare date from the start of
+    // its day (not of this machine's day, which may be another).
+    const auto instant = [](const QString& day) {
+        const QDateTime t = day.size() > 10 ? QDateTime::fromString(day, Qt::ISODateWithMs) : QDateTime();
+        return t.isValid() ? t.toUTC() : QDateTime(QDate::fromString(day.left(10), Qt::ISODate), QTime(0, 0), Qt::UTC);
+    };
+    std::stable_sort(moves.begin(), moves.end(), [&](const Move& a, const Move& b) { return instant(a.day) < instant(b.day); });
+    std::map<std::string, double> net;
+    for (const Move& m : moves)
+        net[m.productId] += m.delta;
+    // What each product held before the documents: its opening row and its stock then.
+    // (A product the documents brought more than it holds opened with none, and ends on
+    // what they leave it.)
+    for (const auto& [productId, delta] : net) {
+        const auto product = m_rows["products"].find(productId);
+        if (product == m_rows["products"].end() || !tracksStock(product->second))
+            continue;
+        const QJsonObject& row = product->second;
+        const double stock = (row.contains(u"current_stock"_s) ? row.value(u"current_stock"_s) : row.value(u"opening_stock"_s)).toDouble();
+        const double opening = std::max(0.0, stock - delta);
+        for (auto& [id, rec] : m_records) {
+            if (rec.collection != "/inventory/stock-movements" || rec.body.value(u"productId"_s).toString().toStdString() != productId
+                || rec.body.value(u"movementType"_s).toString() != u"opening"_s)
+                continue;
+            rec.body.insert(u"quantity"_s, opening);
+            rec.body.insert(u"runningBalance"_s, opening);
+            recordWrite(rec.collection, id, rec.body, false);
+            break;
+        }
+        bookStock(productId, opening - stock);
+    }
+    int rows = 0;
+    for (const Move& m : moves) {
+        const auto product = m_rows["products"].find(m.productId);
+        if (product == m_rows["products"].end() || !tracksStock(product->second))
+            continue;
+        bookStock(m.productId, m.delta, m.ref);
+        ++rows;
+    }
+    postJournalLocked();
+    return rows;
 }
 
 } // namespace brovan::test
