@@ -2,6 +2,7 @@
 // "05-03-2025" on an English page, "০৫-০৩-২০২৫" on a Bengali one, never a form of the
 // controller's own ("5/3/2025", "05/03/2025") nor Latin digits on a Bengali page. What
 // each one shows for no day stays its own ("—" or nothing).
+#include "core/utils/business_day.h"
 #include "core/utils/fmt.h"
 #include "features/accounting/providers/expense_controllers.h"
 #include "features/accounting/providers/party_profile_controller.h"
@@ -12,9 +13,11 @@
 #include "features/inventory/data/batch_repository.h"
 #include "features/pharmacy/providers/pharmacy_controllers.h"
 #include "features/purchases/data/purchase_bills.h"
+#include "features/purchases/providers/purchase_order_form_controller.h"
 #include "features/sales/providers/document_form_controller.h"
 #include "features/sales/providers/order_dialog_controllers.h"
 #include "support/language_scope.h"
+#include "support/scoped_time_zone.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +97,50 @@ TEST(ShownDates, EveryScreenShowsItsDayInTheSharedFormAndThePagesDigits)
         test::LanguageScope page(lang);
         for (const ShownDate& c : cases)
             EXPECT_EQ(c.text(), bengali ? c.bengali : c.english) << c.name << " on a " << lang.toStdString() << " page";
+    }
+}
+
+// A form that opens on a day of its own hands its calendar the day its field shows, the
+// shop's today, whatever zone the machine runs in: the calendar marks the machine's date
+// of the value it is given, and the moment the form opened is on the shop's yesterday
+// west of it early in the shop's day, on its tomorrow east of it late in the day. At any
+// hour one of the first two machines (UTC-12, UTC+14) is on another date than the shop.
+// The cheque matures 30 days after it is issued.
+TEST(ShownDates, AFormsCalendarOpensOnTheDayItsFieldShowsInAnyZone)
+{
+    const auto onPage = [](const QObject& form, const char* property) { return form.property(property).toDateTime(); };
+    for (const char* machine : {"Etc/GMT+12", "Pacific/Kiritimati", "Asia/Dhaka"}) {
+        const test::ScopedTimeZone zone(machine);
+        const QDate today = BusinessDay::today();
+        ChequeFormController cheque;
+        LoanFormController loan;
+        RecurringInvoiceFormController recurring;
+        QuotationFormController quotation;
+        SalesOrderFormController order;
+        PurchaseOrderFormController purchase;
+        const struct {
+            const char* field;
+            QDateTime value;
+            QString text;
+            QDate day;
+        } fields[] = {
+            {"cheque issue", onPage(cheque, "issueDate"), cheque.dayText(onPage(cheque, "issueDate")), today},
+            {"cheque maturity", onPage(cheque, "maturityDate"), cheque.dayText(onPage(cheque, "maturityDate")),
+                today.addDays(30)},
+            {"loan start", onPage(loan, "startDate"), Fmt::date(onPage(loan, "startDate")), today},
+            {"recurring invoice start", onPage(recurring, "startDate"), recurring.startText(), today},
+            {"quotation", onPage(quotation, "date"), DocumentFormController::dateText(onPage(quotation, "date")), today},
+            {"sales order", onPage(order, "orderDate"), DocumentFormController::dateText(onPage(order, "orderDate")),
+                today},
+            {"purchase order", onPage(purchase, "orderDate"),
+                DocumentFormController::dateText(onPage(purchase, "orderDate")), today},
+        };
+        for (const auto& f : fields) {
+            SCOPED_TRACE(std::string(machine) + " " + f.field);
+            EXPECT_EQ(f.value.toLocalTime().date().toString(Qt::ISODate).toStdString(),
+                f.day.toString(Qt::ISODate).toStdString());
+            EXPECT_EQ(f.text.toStdString(), Fmt::date(f.day).toStdString());
+        }
     }
 }
 

@@ -1037,6 +1037,15 @@ TEST_F(TradeOnlineTest, AMoneyWriteAnsweredAfterItsSessionEndedSaysNothing)
                 co_return dialog.hasOutcome();
             },
             [](FormController&) { return true; }, screens::uploadLetGo},
+        // Done, here, is also a "purged" told to the dialog.
+        {"a purge of the customers", "/api/accounting/contacts/purge",
+            [] { return std::make_unique<ContactImportController>(); },
+            [](FormController& f) -> QCoro::Task<bool> {
+                auto& dialog = static_cast<ContactImportController&>(f);
+                const QSignalSpy purged(&dialog, &ContactImportController::purged);
+                const bool done = co_await dialog.purgeAsync(dialog.confirmWord());
+                co_return done || !purged.isEmpty();
+            }},
         {"a store image's upload", "/api/ecommerce/store/media", [] { return std::make_unique<StoreDesignController>(); },
             [&files](FormController& f) -> QCoro::Task<bool> {
                 auto& page = static_cast<StoreDesignController&>(f);
@@ -1105,6 +1114,12 @@ TEST_F(TradeOnlineTest, AnUploadRefusedAfterItsSessionEndedSaysNothing)
     const Case cases[] = {
         {"a contact list's upload", "/api/data-import/contacts", [] { return std::make_unique<ContactImportController>(); },
             [](FormController& f, const QString& path) { return static_cast<ContactImportController&>(f).importPath(path); }},
+        {"a purge of the customers", "/api/accounting/contacts/purge",
+            [] { return std::make_unique<ContactImportController>(); },
+            [](FormController& f, const QString&) -> QCoro::Task<void> {
+                auto& dialog = static_cast<ContactImportController&>(f);
+                co_await dialog.purgeAsync(dialog.confirmWord());
+            }},
         {"a store image's upload", "/api/ecommerce/store/media", [] { return std::make_unique<StoreDesignController>(); },
             [](FormController& f, const QString& path) {
                 return static_cast<StoreDesignController&>(f).uploadPath(u"logo"_s, path);

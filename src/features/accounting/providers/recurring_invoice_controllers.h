@@ -3,6 +3,7 @@
 #include "core/database/picked_row.h"
 #include "core/ui/form_controller.h"
 #include "core/ui/live_list_controller.h"
+#include "core/utils/business_day.h"
 #include "features/accounting/providers/account_entry_form.h"
 #include "features/accounting/providers/recurring_invoice_providers.h"
 
@@ -73,7 +74,10 @@ public:
 
     qint64 customerId() const { return m_customerId; }
     void setCustomerId(qint64 id);
-    QDateTime startDate() const { return m_start; }
+    // The shop's day of the start as a picked day: until one is picked the start is the
+    // moment the form opened, whose date on the machine may be the shop's yesterday or
+    // tomorrow while the field shows the shop's today.
+    QDateTime startDate() const { return BusinessDay::pickerValue(BusinessDay::dayOf(m_start)); }
     void setStartDate(const QDateTime& d);
     QDateTime endDate() const { return m_end.value_or(QDateTime()); }
     void setEndDate(const QDateTime& d);

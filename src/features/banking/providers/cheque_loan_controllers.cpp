@@ -11,6 +11,7 @@
 #include "features/banking/data/loan_repository.h"
 #include "features/banking/providers/banking_provider.h"
 #include "core/ui/row_write.h"
+#include "core/utils/assign.h"
 #include "core/utils/business_day.h"
 
 #include <cmath>
@@ -138,6 +139,18 @@ ChequeFormController::ChequeFormController(QObject* parent) : AmountFormControll
     });
 }
 
+void ChequeFormController::setIssueDate(const QDateTime& day)
+{
+    if (assignIfChanged(m_issueDate, day))
+        emit inputChanged();
+}
+
+void ChequeFormController::setMaturityDate(const QDateTime& day)
+{
+    if (assignIfChanged(m_maturityDate, day))
+        emit inputChanged();
+}
+
 QString ChequeFormController::dayText(const QDateTime& value) const
 {
     return value.isValid() ? Fmt::date(value) : QString();
@@ -234,6 +247,12 @@ QCoro::Task<bool> LoanListController::removeAsync(qint64 id)
 
 LoanFormController::LoanFormController(QObject* parent) : FormController(parent), m_start(QDateTime::currentDateTime())
 {
+}
+
+void LoanFormController::setStartDate(const QDateTime& day)
+{
+    if (assignIfChanged(m_start, day))
+        emit inputChanged();
 }
 
 QVariantList LoanFormController::loanTypes() const

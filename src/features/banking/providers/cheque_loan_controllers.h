@@ -5,6 +5,7 @@
 #include "core/database/picked_row.h"
 #include "core/ui/form_controller.h"
 #include "core/ui/live_list_controller.h"
+#include "core/utils/business_day.h"
 #include "features/accounting/providers/account_entry_form.h"
 
 #include <QCoroTask>
@@ -58,10 +59,17 @@ class ChequeFormController : public AmountFormController {
     Q_PROPERTY(QString notes MEMBER m_notes NOTIFY inputChanged)
     // The party's local id; another company's file (a switch, a reset) lets it go.
     Q_PROPERTY(qint64 contactId MEMBER m_contactId NOTIFY contactChanged)
-    Q_PROPERTY(QDateTime issueDate MEMBER m_issueDate NOTIFY inputChanged)
-    Q_PROPERTY(QDateTime maturityDate MEMBER m_maturityDate NOTIFY inputChanged)
+    // The days the calendars mark, each the shop's day as a picked one: until a day is
+    // picked the form holds the moment it opened (and 30 days on), whose date on the
+    // machine may be the shop's yesterday or tomorrow while the field shows the shop's day.
+    Q_PROPERTY(QDateTime issueDate READ issueDate WRITE setIssueDate NOTIFY inputChanged)
+    Q_PROPERTY(QDateTime maturityDate READ maturityDate WRITE setMaturityDate NOTIFY inputChanged)
 public:
     explicit ChequeFormController(QObject* parent = nullptr);
+    QDateTime issueDate() const { return BusinessDay::pickerValue(BusinessDay::dayOf(m_issueDate)); }
+    void setIssueDate(const QDateTime& day);
+    QDateTime maturityDate() const { return BusinessDay::pickerValue(BusinessDay::dayOf(m_maturityDate)); }
+    void setMaturityDate(const QDateTime& day);
     Q_INVOKABLE void save();
     QCoro::Task<bool> saveAsync();
     // Day/month/year without leading zeros, in the interface's digits.
@@ -119,9 +127,12 @@ class LoanFormController : public FormController {
     Q_PROPERTY(QString interestRate MEMBER m_rate NOTIFY inputChanged)
     Q_PROPERTY(QString tenure MEMBER m_tenure NOTIFY inputChanged)
     Q_PROPERTY(QString notes MEMBER m_notes NOTIFY inputChanged)
-    Q_PROPERTY(QDateTime startDate MEMBER m_start NOTIFY inputChanged)
+    // The shop's day of the start as a picked day (see the cheque form's dates).
+    Q_PROPERTY(QDateTime startDate READ startDate WRITE setStartDate NOTIFY inputChanged)
 public:
     explicit LoanFormController(QObject* parent = nullptr);
+    QDateTime startDate() const { return BusinessDay::pickerValue(BusinessDay::dayOf(m_start)); }
+    void setStartDate(const QDateTime& day);
     // {value, label} of the five loan types, in order.
     Q_INVOKABLE QVariantList loanTypes() const;
     Q_INVOKABLE void save();

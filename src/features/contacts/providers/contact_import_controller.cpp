@@ -165,8 +165,12 @@ QCoro::Task<bool> ContactImportController::purgeAsync(QString typed)
     setErrorText({});
     QPointer<ContactImportController> guard(this);
     const QString word = confirmWord();
+    // The session the purge goes out in, as for an import: an answer after a sign-out or
+    // a switch tells whoever works on now nothing and starts no sync of their session.
+    const SessionTicket session;
     try {
         const QJsonObject answer = co_await ContactImportApi::purgeContacts(word, serverType());
+        session.check();
         co_await syncControllerProvider().syncNow(true);
         if (!guard)
             co_return true;
@@ -179,12 +183,18 @@ QCoro::Task<bool> ContactImportController::purgeAsync(QString typed)
         setBusy(false);
         emit purged();
         co_return true;
+    } catch (const ScopeEnded&) {
+        // Signed out or switched meanwhile: the dialog is only freed.
+        if (!guard)
+            co_return false;
     } catch (...) {
         if (!guard)
             co_return false;
-        setFailure(std::current_exception(), [](std::exception_ptr failure) {
-            return t(u"auto.delete_failed"_s, {{u"error"_s, contactFailureText(failure)}});
-        });
+        // A refusal of a session that ended is not shown either.
+        if (session)
+            setFailure(std::current_exception(), [](std::exception_ptr failure) {
+                return t(u"auto.delete_failed"_s, {{u"error"_s, contactFailureText(failure)}});
+            });
     }
     setBusy(false);
     co_return false;

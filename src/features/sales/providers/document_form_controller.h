@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ui/form_controller.h"
+#include "core/utils/business_day.h"
 #include "features/sales/providers/document_cart.h"
 
 #include <QCoroTask>
@@ -94,11 +95,13 @@ private:
 class QuotationFormController : public DocumentFormController {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QDateTime date READ date WRITE setDate NOTIFY datesChanged)
+    Q_PROPERTY(QDateTime date READ dateValue WRITE setDate NOTIFY datesChanged)
 public:
     explicit QuotationFormController(QObject* parent = nullptr);
     bool selectQuantityOnOpen() const override { return true; }
     QDateTime date() const { return m_date; }
+    // The shop's day of the date as a picked day, for the page (see the order date).
+    QDateTime dateValue() const { return BusinessDay::pickerValue(BusinessDay::dayOf(m_date)); }
     void setDate(const QDateTime& date);
 
 signals:
@@ -117,9 +120,13 @@ private:
 class OrderDatesFormController : public DocumentFormController {
     Q_OBJECT
     QML_ANONYMOUS
-    Q_PROPERTY(QDateTime orderDate READ orderDate WRITE setOrderDate NOTIFY datesChanged)
+    Q_PROPERTY(QDateTime orderDate READ orderDateValue WRITE setOrderDate NOTIFY datesChanged)
 public:
     QDateTime orderDate() const { return m_orderDate; }
+    // The day the page shows and its calendar marks: the shop's day of the order date as
+    // a picked day. Until a day is picked the order date is the moment the form opened,
+    // whose date on the machine may be the shop's yesterday or tomorrow.
+    QDateTime orderDateValue() const { return BusinessDay::pickerValue(BusinessDay::dayOf(m_orderDate)); }
     void setOrderDate(const QDateTime& date);
 
 signals:
