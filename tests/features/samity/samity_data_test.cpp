@@ -388,6 +388,29 @@ TEST_F(SamityDataTest, AListFindsItsRowsWhetherItIsLongOrShortBesideItsTable)
     }
 }
 
+// What a list's count says: a row without a server id (none, an empty one) is stored
+// nowhere and counts as unmatched; a member whose local edit is still unsent keeps that
+// edit, and is counted with the rows the list brought up to date.
+TEST_F(SamityDataTest, AListCountsRowsWithoutServerIdsAsUnmatchedAndKeepsUnsentEdits)
+{
+    run(u"DELETE FROM samity_members"_s);
+    run(u"INSERT INTO samity_members (remote_id, name) VALUES ('m-1', 'Edited here')"_s);
+    const qint64 edited = number(u"SELECT id FROM samity_members WHERE remote_id = 'm-1'"_s);
+    run(u"INSERT INTO sync_queues (entity_type, operation, local_id, payload, status, is_synced, created_at) "
+        u"VALUES ('SamityMember', 'UPDATE', ?, '{}', 'pending', 0, 0)"_s,
+        {edited});
+    const QJsonArray members{QJsonObject{{u"name"_s, u"No id"_s}}, QJsonObject{{u"id"_s, u""_s}, {u"name"_s, u"Empty id"_s}},
+        QJsonObject{{u"id"_s, u"m-1"_s}, {u"name"_s, u"From the server"_s}}, QJsonObject{{u"id"_s, 7}, {u"name"_s, u"Seven"_s}},
+        QJsonObject{{u"id"_s, u"m-2"_s}, {u"name"_s, u"Two"_s}}};
+    const SamityRefreshResult r = wait(database->transaction(
+        [members](DbConnection& c) { return SamityCatalogApi::applyRows(c, u"samity_members"_s, members); }));
+    EXPECT_EQ(r.updated, 3);
+    EXPECT_EQ(r.unmatched, 2);
+    EXPECT_EQ(number(u"SELECT COUNT(*) FROM samity_members"_s), 3);
+    EXPECT_EQ(number(u"SELECT COUNT(*) FROM samity_members WHERE id = ? AND name = 'Edited here'"_s, {edited}), 1);
+    EXPECT_EQ(number(u"SELECT COUNT(*) FROM samity_members WHERE remote_id = '7' AND name = 'Seven'"_s), 1);
+}
+
 TEST_F(SamityDataTest, SavingsAndLoanRulesAreCheckedOnTheStoredRow)
 {
     const qint64 member = enrol(u"Rahima"_s);

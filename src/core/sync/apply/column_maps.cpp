@@ -222,11 +222,13 @@ MappedValues readRow(MapperContext& cx, const TableMap& map, const Row& row, con
 }
 
 template <typename Row>
-std::optional<qint64> applyRow(MapperContext& cx, const TableMap& map, const Row& row, bool guarded)
+std::optional<qint64> applyRow(MapperContext& cx, const TableMap& map, const Row& row, bool guarded, bool* namedId = nullptr)
 {
     const auto sid = coerceStr(row.value(u"id"));
     if (!sid || sid->isEmpty())
         return std::nullopt;
+    if (namedId)
+        *namedId = true;
     const QString table = columnMapText(map.localTable);
     MappedValues v = readRow(cx, map, row, *sid);
     std::optional<qint64> id;
@@ -261,6 +263,7 @@ void preloadRows(MapperContext& cx, const TableMap& map, const Rows& rows, RowOf
     // Each server id once: a list of one employee's entries names that employee in
     // every row.
     QSet<QString> sids;
+    sids.reserve(qsizetype(rows.size()));
     QHash<QString, QSet<QString>> parents;
     for (const auto& each : rows) {
         decltype(auto) row = rowOf(each);
@@ -290,6 +293,12 @@ MappedValues read(MapperContext& cx, const TableMap& map, const QJsonObject& row
 std::optional<qint64> apply(MapperContext& cx, const TableMap& map, const QJsonObject& row, bool guarded)
 {
     return applyRow(cx, map, KeyedJsonRow(row), guarded);
+}
+
+std::optional<qint64> apply(MapperContext& cx, const TableMap& map, const QJsonObject& row, bool guarded, bool& namedId)
+{
+    namedId = false;
+    return applyRow(cx, map, KeyedJsonRow(row), guarded, &namedId);
 }
 
 std::optional<qint64> apply(MapperContext& cx, const TableMap& map, const Record& row, bool guarded)

@@ -78,6 +78,10 @@ public:
 // UnappliableChangeException "<server table> <id>: <word> <ref> not in local DB yet".
 std::optional<qint64> apply(MapperContext& cx, const TableMap& map, const QJsonObject& row, bool guarded = true);
 std::optional<qint64> apply(MapperContext& cx, const TableMap& map, const Record& row, bool guarded = true);
+// The same for a row of a list, telling besides whether the row named a server id at all
+// (a row without one is not stored; one its guard passed over did name one), so the list
+// does not look the id up a second time.
+std::optional<qint64> apply(MapperContext& cx, const TableMap& map, const QJsonObject& row, bool guarded, bool& namedId);
 
 // Loads in one query each the local ids of the rows' server ids in the map's table and
 // of their parents (Parent, OptionalParent, ParentOrNull), so that a chunk of a list

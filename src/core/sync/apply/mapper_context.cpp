@@ -140,6 +140,7 @@ void MapperContext::preloadRemoteIds(const QString& table, const QStringList& gi
             sids << sid;
     if (sids.isEmpty())
         return;
+    memo.reserve(memo.size() + sids.size());
     const QString name = meta(table).sqlName.toString();
     // A list about as long as the table (a full refresh, the parents of one) reads the
     // table's server ids in one pass of their index, instead of looking each one up; an
@@ -397,12 +398,13 @@ qint64 MapperContext::write(const QString& table, std::optional<qint64> id, cons
     // statement needs no journal of its own; the journal's tables carry the kept
     // balances' triggers, which would otherwise make one for every line.
     const auto conflict = KeptBalances::hasTriggers(table) ? DbConnection::OnConflict::Fail : DbConnection::OnConflict::Abort;
-    if (values.has(u"remote_id"_s))
-        forgetParent(table, id, values.get(u"remote_id"_s).toString());
+    const bool takesServerId = values.has(u"remote_id"_s);
+    const QString sid = takesServerId ? values.get(u"remote_id"_s).toString() : QString();
+    if (takesServerId)
+        forgetParent(table, id, sid);
     auto memo = m_remoteMemo.find(table);
-    if (memo != m_remoteMemo.end() && values.has(u"remote_id"_s)) {
+    if (memo != m_remoteMemo.end() && takesServerId) {
         // A row that takes a server id: the memo follows (forgotten when unsure).
-        const QString sid = values.get(u"remote_id"_s).toString();
         const qint64 written = id ? *id : m_c.insertColumns(m, values.columns(), conflict);
         if (id)
             m_c.updateColumns(m, values.columns(), u"id = ?"_s, {*id}, conflict);

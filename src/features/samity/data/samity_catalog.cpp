@@ -137,18 +137,15 @@ SamityRefreshResult SamityCatalogApi::applyRows(DbConnection& c, const QString& 
         all.append(v.toObject());
     colmap::preload(cx, *map, all);
     for (const QJsonObject& row : std::as_const(all)) {
-        const auto id = coerceStr(row.value(u"id"_s));
-        if (!id || id->isEmpty()) {
-            ++r.unmatched;
-            continue;
-        }
+        // A row without a server id is not stored: it counts as unmatched.
+        bool namedId = false;
         try {
             cx.setIncoming(&row);
-            colmap::apply(cx, *map, row);
-            ++r.updated;
+            colmap::apply(cx, *map, row, true, namedId);
         } catch (const UnappliableChangeException&) {
-            ++r.unmatched; // a parent is resolved before anything of the row is written
+            namedId = false; // a parent is resolved before anything of the row is written
         }
+        ++(namedId ? r.updated : r.unmatched);
     }
     return r;
 }
