@@ -88,6 +88,25 @@ TEST_F(SyncNowTest, ASyncAskedWhileTheSeedRunsKeepsWhatTheSeedBroughtInTheStatus
     EXPECT_EQ(message(), summary(0, 0));
 }
 
+// The service a run began on can be replaced while its push waits on the database (a
+// reset of the file within the same session renews it): the run then pulls with nothing,
+// instead of calling into the service that is gone.
+TEST_F(SyncNowTest, ARunWhoseServiceIsReplacedMidwayDoesNotPullWithIt)
+{
+    for (const bool realtime : {false, true}) {
+        SCOPED_TRACE(realtime ? "real-time run" : "sync now");
+        auto run = realtime ? controller->syncFromRealtime() : controller->syncNow(true, true);
+        ASSERT_TRUE(controller->state().isSyncing);
+        // Renewed as the provider renews it: a new one in its place, the old one deleted.
+        std::unique_ptr<SyncService> old = std::exchange(service, std::make_unique<SyncService>(*db, ApiClient::instance()));
+        old.reset();
+        wait(std::move(run));
+        EXPECT_FALSE(controller->state().isSyncing);
+        for (const auto& r : server.requests())
+            EXPECT_NE(r.method, "GET") << r.path;
+    }
+}
+
 // The run asked for meanwhile does not start while runs are held (a company switch):
 // what the first run brought belongs to the company it ran for, not to the next sync.
 TEST_F(SyncNowTest, AHeldRunCarriesNoCountsIntoTheNextSync)

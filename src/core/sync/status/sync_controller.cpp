@@ -192,12 +192,14 @@ QCoro::Task<void> SyncController::syncNow(bool force, bool pullNow)
     const quint64 started = ScopeTicket::currentSession();
     const auto session = [started] { return started == ScopeTicket::currentSession(); };
     try {
-        SyncService& service = m_service();
-        push = co_await service.processPendingQueue(force);
+        // The service is renewed with its file (a reset within the session deletes it):
+        // a push that outlived it pulls nothing rather than call into the one gone.
+        const QPointer<SyncService> service = &m_service();
+        push = co_await service->processPendingQueue(force);
         const auto last = Platform::preferences().getInt(lastPullKey);
         const qint64 nowMs = Platform::clock().nowMs();
-        if (session() && !push.offline && (force || pullNow || pullDue(last, nowMs))) {
-            pull = co_await pullNoted(service, nowMs, guard);
+        if (session() && service && !push.offline && (force || pullNow || pullDue(last, nowMs))) {
+            pull = co_await pullNoted(*service, nowMs, guard);
             pulled = true;
         }
     } catch (...) {
@@ -279,10 +281,10 @@ QCoro::Task<void> SyncController::syncFromRealtime()
     const quint64 started = ScopeTicket::currentSession();
     const auto session = [started] { return started == ScopeTicket::currentSession(); };
     try {
-        SyncService& service = m_service();
-        push = co_await service.processPendingQueue(false);
-        if (session())
-            pull = co_await pullNoted(service, Platform::clock().nowMs(), guard);
+        const QPointer<SyncService> service = &m_service(); // as in syncNow
+        push = co_await service->processPendingQueue(false);
+        if (session() && service)
+            pull = co_await pullNoted(*service, Platform::clock().nowMs(), guard);
     } catch (...) {
         error = std::current_exception();
     }
