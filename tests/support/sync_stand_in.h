@@ -40,6 +40,9 @@ namespace brovan::test {
 // delimited JSON of every row), "/settings", "/inventory/products/stock-levels" and
 // the paged id lists of "/accounting/invoices", "/accounting/payments",
 // "/accounting/contacts" and "/inventory/products".
+// The next stamp of the order records are made in (one for every record, of any stand-in).
+long long standInMadeStamp();
+
 class SyncStandIn {
 public:
     // The demo company's support tickets, payment gateways and store (sync_stand_in_dataservices.cpp).
@@ -55,6 +58,9 @@ public:
         std::string id;
         std::string collection; // the path it was created on, below "/api"
         QJsonObject body;
+        // When it was made among the others, seeded or posted: a day's entries in the books
+        // go in this order. A record written again over itself keeps its stamp.
+        long long made = standInMadeStamp();
     };
     struct Fault {
         std::string method; // empty: any
@@ -195,6 +201,7 @@ public:
         QString description;
         std::string partyId;
         std::vector<BookLine> lines;
+        long long made = 0; // its document's stamp of making (0: not a record's, first of its day)
         double amount() const; // the entry's debits
     };
     // The journal as it stands, oldest first.
@@ -545,6 +552,8 @@ private:
     // reference a device writes for it ("opening", "OPENING"), which the books take as
     // they take one from the opening stock screen.
     void bookProductOpening(const std::string& productId, const QString& requestId);
+    // Keeps a seeded record, over one of its id as that one's rewrite (its stamp stays).
+    void keepRecord(Record record);
     qint64 append(const std::string& table, const std::string& op, const std::string& rowId, const QJsonObject& row);
     struct Mapping {
         std::string table;
