@@ -20,6 +20,9 @@
 
 namespace brovan::test {
 
+// The next stamp of the order records are made in (one for every record, of any stand-in).
+long long standInMadeStamp();
+
 // A small stateful stand-in for the company server's sync resources, on the loopback
 // TestServer (routes scripted on the server still win). A POST to a resource path
 // creates a record with a new server id ("srv-1", "srv-2", …) and answers it in the
@@ -40,9 +43,6 @@ namespace brovan::test {
 // delimited JSON of every row), "/settings", "/inventory/products/stock-levels" and
 // the paged id lists of "/accounting/invoices", "/accounting/payments",
 // "/accounting/contacts" and "/inventory/products".
-// The next stamp of the order records are made in (one for every record, of any stand-in).
-long long standInMadeStamp();
-
 class SyncStandIn {
 public:
     // The demo company's support tickets, payment gateways and store (sync_stand_in_dataservices.cpp).
