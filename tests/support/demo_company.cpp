@@ -915,21 +915,26 @@ void DemoCompany::seedQuickSales(SyncStandIn& sync, QDate today)
             items.append(item);
             total += amount;
         }
+        std::vector<double> amounts;
         double paid = 0;
         for (const auto& [method, share] : s.payments) {
-            const double amount = std::round(total * share * 100) / 100;
-            paid += amount;
-            const std::string pid = "qpay-" + std::to_string(++pay);
-            sync.seedWrite("/accounting/payments", pid,
-                QJsonObject{{u"invoiceId"_s, QString::fromLatin1(s.id)}, {u"paymentNumber"_s, u"PAY-Q%1"_s.arg(pay, 4, 10, QLatin1Char('0'))},
-                    {u"amount"_s, amount}, {u"paymentMethod"_s, QString::fromLatin1(method)},
-                    {u"paymentDate"_s, today.toString(Qt::ISODate)}, {u"status"_s, u"confirmed"_s}});
+            amounts.push_back(std::round(total * share * 100) / 100);
+            paid += amounts.back();
         }
+        // The sale is made first, then the payments taken on it, as the form sends them:
+        // a day's books list them in the order they were made.
         sync.seedWrite("/accounting/invoices", s.id,
             QJsonObject{{u"invoiceType"_s, u"sales"_s}, {u"invoiceNumber"_s, QString::fromLatin1(s.number)},
                 {u"invoiceDate"_s, today.toString(Qt::ISODate)}, {u"contactId"_s, demoId("cus", s.customer)},
                 {u"items"_s, items}, {u"subtotal"_s, total}, {u"taxAmount"_s, 0}, {u"totalAmount"_s, total}, {u"paidAmount"_s, paid},
                 {u"status"_s, paid >= total - 0.005 ? u"paid"_s : u"partial"_s}});
+        for (size_t k = 0; k < s.payments.size(); ++k) {
+            const std::string pid = "qpay-" + std::to_string(++pay);
+            sync.seedWrite("/accounting/payments", pid,
+                QJsonObject{{u"invoiceId"_s, QString::fromLatin1(s.id)}, {u"paymentNumber"_s, u"PAY-Q%1"_s.arg(pay, 4, 10, QLatin1Char('0'))},
+                    {u"amount"_s, amounts[k]}, {u"paymentMethod"_s, QString::fromLatin1(s.payments[k].first)},
+                    {u"paymentDate"_s, today.toString(Qt::ISODate)}, {u"status"_s, u"confirmed"_s}});
+        }
     }
 }
 

@@ -8,10 +8,17 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <atomic>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan::test {
+
+long long standInMadeStamp()
+{
+    static std::atomic<long long> made{0};
+    return ++made;
+}
 
 namespace {
 
@@ -96,8 +103,15 @@ void SyncStandIn::seedRecord(const std::string& collection, const std::string& i
 {
     std::lock_guard lock(m_mutex);
     body.insert(u"id"_s, QString::fromStdString(id));
-    m_records[id] = Record{id, collection, body};
+    keepRecord(Record{id, collection, body});
     m_lists.insert(collection);
+}
+
+void SyncStandIn::keepRecord(Record record)
+{
+    if (const auto was = m_records.find(record.id); was != m_records.end())
+        record.made = was->second.made;
+    m_records[record.id] = std::move(record);
 }
 
 void SyncStandIn::declareList(const std::string& collection)

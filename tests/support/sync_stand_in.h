@@ -20,6 +20,9 @@
 
 namespace brovan::test {
 
+// The next stamp of the order records are made in (one for every record, of any stand-in).
+long long standInMadeStamp();
+
 // A small stateful stand-in for the company server's sync resources, on the loopback
 // TestServer (routes scripted on the server still win). A POST to a resource path
 // creates a record with a new server id ("srv-1", "srv-2", …) and answers it in the
@@ -55,6 +58,9 @@ public:
         std::string id;
         std::string collection; // the path it was created on, below "/api"
         QJsonObject body;
+        // When it was made among the others, seeded or posted: a day's entries in the books
+        // go in this order. A record written again over itself keeps its stamp.
+        long long made = standInMadeStamp();
     };
     struct Fault {
         std::string method; // empty: any
@@ -201,6 +207,7 @@ public:
         QString description;
         std::string partyId;
         std::vector<BookLine> lines;
+        long long made = 0; // its document's stamp of making (0: not a record's, first of its day)
         double amount() const; // the entry's debits
     };
     // The journal as it stands, oldest first.
@@ -551,6 +558,8 @@ private:
     // reference a device writes for it ("opening", "OPENING"), which the books take as
     // they take one from the opening stock screen.
     void bookProductOpening(const std::string& productId, const QString& requestId);
+    // Keeps a seeded record, over one of its id as that one's rewrite (its stamp stays).
+    void keepRecord(Record record);
     qint64 append(const std::string& table, const std::string& op, const std::string& rowId, const QJsonObject& row);
     struct Mapping {
         std::string table;

@@ -265,7 +265,7 @@ std::optional<ScriptedResponse> SyncStandIn::handleAccounting(const RecordedRequ
             QString date;
             QString description, ref, type;
             double debit = 0, credit = 0;
-            long long made = 0; // the record's number: one counter numbers every record made through the server (seeded ones number each kind apart)
+            long long made = 0; // when its record was made among the others, seeded or posted
         };
         std::vector<Row> rows;
         for (const BookEntry& e : bookEntries(bookChart(), true)) {
@@ -273,7 +273,7 @@ std::optional<ScriptedResponse> SyncStandIn::handleAccounting(const RecordedRequ
                 continue;
             if (voidedDocument(e))
                 continue;
-            Row r{e.date, e.at, e.description, e.number, e.kind, 0, 0, idOrdinal(e.docId).second};
+            Row r{e.date, e.at, e.description, e.number, e.kind, 0, 0, e.made};
             for (const BookLine& l : e.lines)
                 if (l.party) {
                     r.debit += l.debit;
@@ -294,10 +294,9 @@ std::optional<ScriptedResponse> SyncStandIn::handleAccounting(const RecordedRequ
             }
             rows.push_back(r);
         }
-        // Within a day, in the order the records were made, by their numbers: a payment
-        // carries its day only, a sale its time as well, so their times' text does not
-        // order them (a day alone sorts before every time of it), nor does the ids' text
-        // ("pay-" before "srv-", "srv-10" before "srv-9").
+        // Within a day, in the order the records were made: a payment carries its day only,
+        // a sale its time as well, so their times' text does not order them (a day alone
+        // sorts before every time of it), nor do their ids (each seeded kind numbers apart).
         std::stable_sort(rows.begin(), rows.end(),
             [](const Row& a, const Row& b) { return a.day != b.day ? a.day < b.day : a.made < b.made; });
         QJsonArray list;

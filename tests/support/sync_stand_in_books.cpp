@@ -276,6 +276,8 @@ std::vector<SyncStandIn::BookEntry> SyncStandIn::bookEntries(const BookChart& ch
             return;
         e.lines = lines;
         e.at = companyTime(QJsonValue(e.at));
+        if (const auto doc = m_records.find(e.docId); doc != m_records.end())
+            e.made = doc->second.made;
         out.push_back(e);
         if (voided) {
             BookEntry r = e;
@@ -577,8 +579,12 @@ std::vector<SyncStandIn::BookEntry> SyncStandIn::bookEntries(const BookChart& ch
         }
     }
     bookPayroll(chart, post);
+    // Within a day, in the order the documents were made: a payment or an expense carries
+    // its day only, a sale its time as well, so their times' text does not order them (a
+    // day alone sorts before every time of it, and the cash it pays out would leave before
+    // the sales that brought it in).
     std::stable_sort(out.begin(), out.end(), [](const BookEntry& a, const BookEntry& b) {
-        return a.date != b.date ? a.date < b.date : a.at < b.at;
+        return a.date != b.date ? a.date < b.date : a.made < b.made;
     });
     return out;
 }

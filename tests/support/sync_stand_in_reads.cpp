@@ -55,7 +55,7 @@ void SyncStandIn::seedWrite(const std::string& collection, const std::string& id
     std::lock_guard lock(m_mutex);
     body.insert(u"id"_s, QString::fromStdString(id));
     keepBookedCosts(id, body);
-    m_records[id] = Record{id, collection, body};
+    keepRecord(Record{id, collection, body});
     m_lists.insert(collection);
     recordWrite(collection, id, body, false);
     keepOneDefaultPriceList(collection, id);
