@@ -78,6 +78,7 @@ QCoro::Task<void> SyncService::pullStockLevels()
     const ScopeTicket session{this};
     if (co_await std::move(held))
         co_return;
+    session.check(); // the service may be gone with its file while the database read
     auto get = m_api.getData(u"/inventory/products/stock-levels"_s);
     const ApiResponse response = co_await std::move(get);
     session.check();
