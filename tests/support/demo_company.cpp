@@ -529,7 +529,9 @@ DemoCompany::Counts DemoCompany::seed(SyncStandIn& sync, SessionStandIn& session
                 // The ledger that leads to today's stock: the opening count, booked at
                 // cost against the owner's capital, then the rows of the documents seeded
                 // below that bought or sold the product (moveSeededStock sets the count so
-                // the last row lands on the stock above). A delivery or a sale has its
+                // the last row lands on the stock above). The count is taken the day
+                // before the oldest of those documents (the long account's first sale,
+                // 60 days back), so no row sells what the shop did not hold yet. A delivery or a sale has its
                 // row only with its document: one without would move the stock and not
                 // the books.
                 const double purchased = kind.variants ? 0 : 24 + 12 * dice.below(4);
@@ -549,7 +551,7 @@ DemoCompany::Counts DemoCompany::seed(SyncStandIn& sync, SessionStandIn& session
                 sync.seedWrite("/inventory/stock-movements", demoId("mv", ++movement).toStdString(),
                     QJsonObject{{u"productId"_s, id}, {u"productName"_s, body.value(u"name"_s)}, {u"movementType"_s, u"opening"_s},
                         {u"quantity"_s, stock}, {u"unitCost"_s, body.value(u"costPrice"_s)}, {u"runningBalance"_s, stock},
-                        {u"movementDate"_s, isoDay(today.addDays(-60), openingHour)}, {u"warehouseName"_s, u"প্রধান গুদাম"_s},
+                        {u"movementDate"_s, isoDay(today.addDays(-61), openingHour)}, {u"warehouseName"_s, u"প্রধান গুদাম"_s},
                         {u"referenceType"_s, u"opening"_s}, {u"referenceNo"_s, u"OPEN-%1"_s.arg(n)}, {u"refNumber"_s, u"OPEN-%1"_s.arg(n)}});
                 ++counts.movements;
 
@@ -614,7 +616,7 @@ DemoCompany::Counts DemoCompany::seed(SyncStandIn& sync, SessionStandIn& session
             sync.seedWrite("/inventory/stock-movements", demoId("mv", ++movement).toStdString(),
                 QJsonObject{{u"productId"_s, id}, {u"productName"_s, QString::fromUtf16(x.name)}, {u"movementType"_s, u"opening"_s},
                     {u"quantity"_s, x.stock}, {u"unitCost"_s, money(x.price * 0.82)}, {u"runningBalance"_s, x.stock},
-                    {u"movementDate"_s, isoDay(today.addDays(-60))}, {u"warehouseName"_s, u"প্রধান গুদাম"_s},
+                    {u"movementDate"_s, isoDay(today.addDays(-61))}, {u"warehouseName"_s, u"প্রধান গুদাম"_s},
                     {u"referenceType"_s, u"opening"_s}, {u"referenceNo"_s, u"OPEN-%1"_s.arg(n)}, {u"refNumber"_s, u"OPEN-%1"_s.arg(n)}});
             ++counts.movements;
         }
