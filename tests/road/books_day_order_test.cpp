@@ -4,6 +4,7 @@
 // ledger, for documents posted and seeded alike.
 #include "support/demo_company.h"
 #include "support/session_stand_in.h"
+#include "support/stand_in_clock.h"
 #include "support/sync_stand_in.h"
 #include "support/test_server.h"
 
@@ -93,6 +94,67 @@ TEST_F(BooksDayOrder, MoneyPaidOutWithItsDayOnlyFollowsTheTimedSaleBeforeIt)
             EXPECT_EQ(listed.join(u" "_s).toStdString(), made.join(u" "_s).toStdString());
         }
     }
+}
+
+// A rewrite keeps a record where it was made: a bank movement matched to the day's
+// first sale pays it without moving that sale after the day's second sale or after the
+// payment the match made; salaries paid in cash at noon come after the morning's sale.
+TEST_F(BooksDayOrder, ARewrittenOrRowKeptDocumentStaysWhereItWasMade)
+{
+    const QString day = u"2026-12-21"_s;
+    setStandInClock(QDateTime(QDate(2026, 12, 21), QTime(12, 0), QTimeZone(6 * 3600)));
+    const struct Back {
+        ~Back() { setStandInClock(QDateTime()); }
+    } back;
+    sync.seedRecord("/accounting/contacts", "cus-m", QJsonObject{{u"name"_s, u"Mitu"_s}, {u"contactType"_s, u"customer"_s}});
+    for (const auto& [number, hour] : {std::pair{"INV-M1", 9}, std::pair{"INV-M2", 10}})
+        post("/accounting/invoices",
+            QJsonObject{{u"invoiceType"_s, u"sales"_s}, {u"invoiceNumber"_s, QString::fromLatin1(number)},
+                {u"contactId"_s, u"cus-m"_s}, {u"invoiceDate"_s, day + u"T%1:00:00+06:00"_s.arg(hour, 2, 10, QLatin1Char('0'))},
+                {u"items"_s, QJsonArray{QJsonObject{{u"description"_s, u"চাল"_s}, {u"quantity"_s, 1}, {u"unitPrice"_s, 12000}}}},
+                {u"subtotal"_s, 12000}, {u"totalAmount"_s, 12000}, {u"paidAmount"_s, 0}, {u"status"_s, u"unpaid"_s}});
+    std::string first;
+    for (const QJsonValue& v : get("/accounting/invoices?limit=100").toArray())
+        if (v.toObject().value(u"invoiceNumber"_s).toString() == u"INV-M1"_s)
+            first = v.toObject().value(u"id"_s).toString().toStdString();
+    ASSERT_FALSE(first.empty());
+    sync.seedRecord("/banking/transactions", "btx-m",
+        QJsonObject{{u"bankAccountId"_s, u"bank-m"_s}, {u"transactionDate"_s, day + u"T11:00:00+06:00"_s},
+            {u"creditAmount"_s, 12000}, {u"debitAmount"_s, 0}, {u"isReconciled"_s, false}});
+    const auto matched = client.Post("/api/banking/transactions/btx-m/apply-match",
+        QJsonDocument(QJsonObject{{u"invoiceId"_s, QString::fromStdString(first)}}).toJson().toStdString(), "application/json");
+    ASSERT_TRUE(matched && matched->status == 200) << (matched ? matched->body : std::string());
+    QStringList listed;
+    for (const QJsonValue& v : get("/accounting/contacts/cus-m/ledger").toArray())
+        listed << v.toObject().value(u"refNumber"_s).toString().left(6);
+    EXPECT_EQ(listed.join(u" "_s).toStdString(), "INV-M1 INV-M2 PAY-00") << "the matched sale moved to the end of its day";
+
+    // Salaries of 10,000 paid in cash at noon, after a cash sale of 12,000 at ten.
+    post("/accounting/invoices",
+        QJsonObject{{u"invoiceType"_s, u"sales"_s}, {u"invoiceNumber"_s, u"INV-C1"_s}, {u"invoiceDate"_s, day + u"T10:00:00+06:00"_s},
+            {u"items"_s, QJsonArray{QJsonObject{{u"description"_s, u"চাল"_s}, {u"quantity"_s, 1}, {u"unitPrice"_s, 12000}}}},
+            {u"subtotal"_s, 12000}, {u"totalAmount"_s, 12000}, {u"paidAmount"_s, 12000}, {u"paymentMethod"_s, u"cash"_s},
+            {u"status"_s, u"paid"_s}});
+    sync.seedWrite("/hr/employees", "emp-m",
+        QJsonObject{{u"fullName"_s, u"Rina"_s}, {u"joinDate"_s, u"2020-01-01"_s}, {u"basicSalary"_s, 10000},
+            {u"payType"_s, u"monthly"_s}, {u"status"_s, u"active"_s}});
+    const auto call = [this](const std::string& path, const QJsonObject& body) {
+        const auto r = client.Post("/api" + path, QJsonDocument(body).toJson().toStdString(), "application/json");
+        EXPECT_TRUE(r && r->status / 100 == 2) << path << " answered " << (r ? r->status : 0);
+        return r ? QJsonDocument::fromJson(QByteArray::fromStdString(r->body)).object().value(u"data"_s).toObject() : QJsonObject();
+    };
+    const std::string run = call("/hr/payroll", {{u"year"_s, 2026}, {u"month"_s, 12}}).value(u"id"_s).toString().toStdString();
+    ASSERT_FALSE(run.empty());
+    call("/hr/payroll/" + run + "/approve", {});
+    call("/hr/payroll/" + run + "/pay", {{u"paymentMethod"_s, u"cash"_s}});
+    const QJsonObject book = get("/accounting/reports/cash-book?fromDate=" + day.toStdString() + "&toDate=" + day.toStdString()).toObject();
+    QStringList cash;
+    for (const QJsonValue& v : book.value(u"lines"_s).toArray()) {
+        cash << v.toObject().value(u"voucherNo"_s).toString();
+        EXPECT_GE(money(v.toObject().value(u"balance"_s)), 0)
+            << "salaries left the till before the sale brought its cash: " << QJsonDocument(book).toJson(QJsonDocument::Compact).toStdString();
+    }
+    EXPECT_EQ(cash.size(), 2) << cash.join(u" "_s).toStdString();
 }
 
 // The demo's customers: a day's payments follow the sales they paid, so within a day no

@@ -584,6 +584,11 @@ private:
     mutable std::mutex m_mutex;
     std::vector<Fault> m_faults;
     std::map<std::string, Record> m_records;
+    // The stamp of making of what the server keeps as a table row and books (a payroll
+    // run, its payment, a seeded advance), by "table/id" (and "table/id/paid" for a run's
+    // payment): taken once, as a record's is, so a day's books keep them in their place.
+    std::map<std::string, long long> m_rowMade;
+    long long rowMade(const std::string& key);
     std::map<std::string, ScriptedResponse> m_byRequestId;
     int m_nextId = 1;
     int m_createAttempts = 0;

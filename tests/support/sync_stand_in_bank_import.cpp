@@ -92,7 +92,7 @@ std::optional<ScriptedResponse> SyncStandIn::handleBankImport(const RecordedRequ
     // A write of the server's own: the record, its table row and a change-log entry.
     const auto store = [this](const std::string& collection, const std::string& table, const QJsonObject& body) {
         const std::string id = body.value(u"id"_s).toString().toStdString();
-        m_records[id] = Record{id, collection, body};
+        keepRecord(Record{id, collection, body}); // a reconcile or a match rewrites it: its stamp stays
         if (m_mappings.count(collection)) {
             recordWrite(collection, id, body, false);
             return;

@@ -194,7 +194,7 @@ void SyncStandIn::settleBankAccountsLocked()
                 {u"transactionDate"_s, e.at}, {u"description"_s, e.description}, {u"reference"_s, e.number},
                 {u"creditAmount"_s, std::max(0.0, net)}, {u"debitAmount"_s, std::max(0.0, -net)}, {u"runningBalance"_s, balance},
                 {u"isReconciled"_s, false}, {u"sourceKey"_s, QString::fromStdString(key)}};
-            m_records[id] = Record{id, "/banking/transactions", row};
+            keepRecord(Record{id, "/banking/transactions", row});
             m_lists.insert("/banking/transactions");
             recordWrite("/banking/transactions", id, row, false);
         }

@@ -630,6 +630,7 @@ void SyncStandIn::bookPayroll(const BookChart& chart, const std::function<void(B
             e.date = day;
             e.number = number;
             e.kind = u"payroll"_s;
+            e.made = m_rowMade.count("hr_payroll_periods/" + id) ? m_rowMade.at("hr_payroll_periods/" + id) : 0;
             e.description = u"Salaries "_s + number.mid(4);
             e.lines = {{chart.role("salary"), gross, 0}, {chart.role("salary_payable"), 0, net},
                 {chart.role("withheld"), 0, withheld}, {chart.role("staff_advance"), 0, advance},
@@ -644,6 +645,8 @@ void SyncStandIn::bookPayroll(const BookChart& chart, const std::function<void(B
             pay.date = bookDay(QJsonValue(paid));
             pay.number = number + u"-P"_s;
             pay.kind = u"payment"_s;
+            // Paid when it was paid: after the day's sales made before it.
+            pay.made = m_rowMade.count("hr_payroll_periods/" + id + "/paid") ? m_rowMade.at("hr_payroll_periods/" + id + "/paid") : e.made;
             pay.description = u"Salaries paid "_s + number.mid(4);
             pay.lines = {{chart.role("salary_payable"), net, 0}, {chart.moneyAccount(p.value(u"paymentMethod"_s).toString()), 0, net}};
             post(pay, reversed);
@@ -657,6 +660,8 @@ void SyncStandIn::bookPayroll(const BookChart& chart, const std::function<void(B
             e.date = bookDay(QJsonValue(e.at));
             e.number = u"ADV-"_s + QString::fromStdString(id);
             e.kind = u"advance"_s;
+            if (const auto made = m_rowMade.find("employee_advances/" + id); made != m_rowMade.end())
+                e.made = made->second; // seeded as a row; one posted as a record takes the record's
             e.description = u"Salary advance"_s;
             e.lines = {{chart.role("staff_advance"), amount, 0},
                 {chart.moneyAccount(a.value(u"payment_method"_s).toString()), 0, amount}};

@@ -94,7 +94,13 @@ qint64 SyncStandIn::putRow(const std::string& table, const std::string& id, QJso
     std::lock_guard lock(m_mutex);
     row.insert(u"id"_s, QString::fromStdString(id));
     m_rows[table][id] = row;
+    rowMade(table + '/' + id);
     return append(table, "U", id, row);
+}
+
+long long SyncStandIn::rowMade(const std::string& key)
+{
+    return m_rowMade.try_emplace(key, standInMadeStamp()).first->second;
 }
 
 qint64 SyncStandIn::removeRow(const std::string& table, const std::string& id)

@@ -164,6 +164,7 @@ std::optional<ScriptedResponse> SyncStandIn::handleHrPay(const RecordedRequest& 
         const QString periodId = QString::fromStdString(pid);
         periods[pid] = QJsonObject{{u"id"_s, periodId}, {u"year"_s, year}, {u"month"_s, month},
             {u"status"_s, u"processed"_s}, {u"isBonus"_s, isBonus}};
+        rowMade("hr_payroll_periods/" + pid);
         for (const auto& [eid, e] : employees(false)) {
             if (e.value(u"payType"_s).toString(u"monthly"_s) != u"monthly"_s)
                 continue;
@@ -507,6 +508,7 @@ std::optional<ScriptedResponse> SyncStandIn::handleHrPay(const RecordedRequest& 
         };
         if (to == u"paid"_s) {
             p.insert(u"paidDate"_s, standInNowUtc().toString(Qt::ISODateWithMs));
+            rowMade("hr_payroll_periods/" + p.value(u"id"_s).toString().toStdString() + "/paid");
             p.insert(u"paymentMethod"_s, body.value(u"paymentMethod"_s));
             ++m_createAttempts; // one payment booked
             owe(1);
