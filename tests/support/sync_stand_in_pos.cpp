@@ -178,9 +178,10 @@ std::optional<ScriptedResponse> SyncStandIn::handlePos(const RecordedRequest& re
     if (request.method == "GET" && path == "/sales/pos/z-report") {
         // The day's live invoices of this server, whatever recorded them: those whose
         // time falls on that day in the company's zone. What the day's returns gave back
-        // comes off the day's figures: a refund off the sales, the money paid out off
-        // what was received and off the method it went back by, so the cash figure is
-        // what the drawer holds. A credit note moves no money: it is not received.
+        // comes off the day's figures: a refund off the sales, its VAT off the VAT, the
+        // money paid out off what was received and off the method it went back by, so
+        // the cash figure is what the drawer holds. A credit note moves no money: it is
+        // not received.
         const QString date = request.param("date");
         const QDate day = QDate::fromString(date, Qt::ISODate);
         const QTimeZone zone = companyZone(m_settings);
@@ -260,6 +261,15 @@ std::optional<ScriptedResponse> SyncStandIn::handlePos(const RecordedRequest& re
             const double fx = takaRate(rec.body);
             const double cash = rec.body.value(u"cashRefund"_s).toDouble() * fx;
             sales -= rec.body.value(u"refund"_s).toDouble() * fx;
+            // The VAT the returned lines bore comes off the day's VAT, as it comes off the
+            // books' VAT account: the day's VAT is that of what stayed sold.
+            double vatBack = 0;
+            for (const QJsonValue& v : rec.body.value(u"items"_s).toArray()) {
+                const QJsonObject l = v.toObject();
+                vatBack += l.value(u"quantity"_s).toDouble() * l.value(u"unitPrice"_s).toDouble()
+                    * l.value(u"vatRate"_s).toDouble() / 100;
+            }
+            vatSum -= posRound2(vatBack * fx);
             paidSum -= cash;
             refunds += cash;
             if (cash > 0.005) {

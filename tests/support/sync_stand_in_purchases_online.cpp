@@ -96,6 +96,44 @@ std::optional<ScriptedResponse> SyncStandIn::handlePurchasesOnline(const Recorde
         const double paid = inv.value(u"paidAmount"_s).toDouble();
         inv.insert(u"status"_s, paid >= total - 0.005 ? u"paid"_s : (paid > 0.005 ? u"partial"_s : u"sent"_s));
         recordWrite("/accounting/invoices", rec->first, inv, false);
+        // What was paid with the purchase is the payment row its create made (the first
+        // one against it): a changed paid amount, method or date moves that row, so the
+        // supplier's due, the cash book and the bank follow what the purchase now says.
+        // Payments made on it later stay as they are.
+        if (body.contains(u"paidAmount"_s) || body.contains(u"paymentMethod"_s) || body.contains(u"purchaseDate"_s)) {
+            const QString invoiceId = QString::fromStdString(rec->first);
+            std::string own;
+            double later = 0;
+            const auto ordinal = [](const std::string& id) { return QString::fromStdString(id).mid(4).toLongLong(); };
+            for (const auto& [pid, p] : m_records) {
+                if (p.collection != "/accounting/payments" || p.body.value(u"invoiceId"_s).toString() != invoiceId
+                    || p.body.value(u"status"_s).toString().toLower() == u"voided"_s
+                    || p.body.value(u"paymentMethod"_s).toString() == u"credit_note"_s)
+                    continue;
+                if (own.empty() || ordinal(pid) < ordinal(own)) {
+                    if (!own.empty())
+                        later += m_records[own].body.value(u"amount"_s).toDouble();
+                    own = pid;
+                } else {
+                    later += p.body.value(u"amount"_s).toDouble();
+                }
+            }
+            const double ownAmount = purchaseMoney2(std::max(0.0, paid - later));
+            const QString method = inv.value(u"paymentMethod"_s).toString(u"cash"_s);
+            const QString day = inv.value(u"invoiceDate"_s).toString();
+            if (!own.empty() && ownAmount <= 0.005) {
+                m_records.erase(own);
+                recordWrite("/accounting/payments", own, {}, true);
+            } else if (!own.empty()) {
+                QJsonObject& p = m_records[own].body;
+                p.insert(u"amount"_s, ownAmount);
+                p.insert(u"paymentMethod"_s, method);
+                p.insert(u"paymentDate"_s, day);
+                recordWrite("/accounting/payments", own, p, false);
+            } else if (ownAmount > 0.005) {
+                addInvoicePaymentLocked(rec->first, ownAmount, method, day);
+            }
+        }
         return ScriptedResponse::json(200, QJsonObject{{u"data"_s, inv}});
     }
     if (request.method == "GET" && path == "/purchasing/purchases/last-cost") {

@@ -1676,12 +1676,13 @@ TEST_F(FinancialReports, AFailingFormShareIsReportedByTheRunner)
 
 TEST_F(FinancialReports, DocumentsOfTheDemoFigures)
 {
-    // The server's books hold one sale of this month, which the statements show.
+    // The server's books hold one sale of this month, which the statements show: made at
+    // half past eleven of the shop's day, so a machine in another zone dates it the same.
     standIn.seedRecord("/accounting/contacts", "cus-vds", QJsonObject{{u"name"_s, u"Karim Traders"_s},
         {u"nameBn"_s, u"করিম ট্রেডার্স"_s}, {u"binNumber"_s, u"000987654-0202"_s}});
     standIn.seedRecord("/accounting/invoices", "inv-vds",
         QJsonObject{{u"invoiceNumber"_s, u"INV-0042"_s}, {u"contactId"_s, u"cus-vds"_s},
-            {u"invoiceDate"_s, QDateTime(QDate::currentDate(), QTime(11, 30)).toUTC().toString(Qt::ISODate)},
+            {u"invoiceDate"_s, BusinessDay::startOf(BusinessDay::today()).addSecs(11 * 3600 + 1800).toUTC().toString(Qt::ISODate)},
             {u"items"_s, QJsonArray{QJsonObject{{u"description"_s, u"Rice 5kg"_s}, {u"productName"_s, u"চিনিগুঁড়া চাল ৫ কেজি"_s},
                              {u"quantity"_s, 2}, {u"unitPrice"_s, 650}, {u"vatRate"_s, 15}}}},
             {u"subtotal"_s, 1300}, {u"taxAmount"_s, 195}, {u"totalAmount"_s, 1495}, {u"paidAmount"_s, 0},
@@ -1702,7 +1703,7 @@ TEST_F(FinancialReports, DocumentsOfTheDemoFigures)
         QString name;
         return wait(FinancialReportController::pdfBytes(kind, args, r.value(u"figures"_s).toMap(), &name));
     };
-    const QDate today = QDate::currentDate();
+    const QDate today = BusinessDay::today();
     keep(u"vat-return.pdf"_s, pdf(u"vat_return"_s, {{u"year"_s, today.year()}, {u"month"_s, today.month()}}));
     const QVariantMap m62{{u"purchase"_s, false}, {u"from"_s, QDate(today.year(), today.month(), 1).toString(Qt::ISODate)},
         {u"to"_s, today.toString(Qt::ISODate)}};

@@ -882,6 +882,17 @@ TEST_F(NewPurchaseTest, ARetryFromAReopenedFormIsTheSamePurchaseThenEditedWithWh
         for (auto it = c.stored.begin(); it != c.stored.end(); ++it)
             EXPECT_EQ(stored.value(it.key()), it.value())
                 << qPrintable(it.key()) << " is " << QJsonDocument(QJsonArray{stored.value(it.key())}).toJson(QJsonDocument::Compact).constData();
+        // What was paid with it is the purchase's payment to the supplier as it now
+        // stands: the due, the cash book and the bank read the payment rows, not the
+        // purchase's own figure.
+        double paidInRows = 0;
+        for (const auto& r : standIn.records("/accounting/payments"))
+            if (r.body.value(u"invoiceId"_s) == stored.value(u"id"_s)) {
+                paidInRows += r.body.value(u"amount"_s).toDouble();
+                EXPECT_EQ(r.body.value(u"paymentMethod"_s), stored.value(u"paymentMethod"_s));
+                EXPECT_EQ(r.body.value(u"paymentDate"_s), stored.value(u"invoiceDate"_s));
+            }
+        EXPECT_NEAR(paidInRows, stored.value(u"paidAmount"_s).toDouble(), 0.005);
         EXPECT_EQ(SnackBus::instance().lastText(),
             Localization::instance().t(c.edit.isEmpty() ? u"auto.the_purchase_has_been_saved"_s : u"auto.purchase_saved_then_edited"_s));
         EXPECT_EQ(purchaseCartProvider().itemCount(), 0);

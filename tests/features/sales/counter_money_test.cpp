@@ -152,6 +152,31 @@ TEST_F(CounterMoneyTest, TheDaysCashIsNetOfTheCashRefunded)
     EXPECT_EQ(z.rows[0].status, u"paid"_s);
 }
 
+// A sale of Rice 2 x 200 at 15 % (400 + 60 VAT = 460), paid 460 in cash, and one bag
+// refunded the same day: 230 goes back, 200 of it the price and 30 the VAT it bore. The
+// day's report is net of it throughout: sales 230, received 230, cash 230, VAT 30 (the
+// VAT of what stayed sold, as the books' VAT account holds it), not the sale's 60.
+TEST_F(CounterMoneyTest, TheDaysVatIsNetOfTheVatRefunded)
+{
+    LanguageScope en(u"en"_s);
+    const FastBillingResult sale = sell({{u"prd-1"_s, u"Rice"_s, 2, 200, 15}}, {{u"cash"_s, 460}});
+    ASSERT_DOUBLE_EQ(sale.totalAmount, 460);
+    EXPECT_NEAR(zReport().totalVat, 60, 0.005);
+    PosReturnsController ctl;
+    wait(ctl.lookupNow(sale.invoiceNumber));
+    ASSERT_TRUE(ctl.hasSale());
+    ctl.setReturnQuantity(0, u"1"_s);
+    EXPECT_DOUBLE_EQ(ctl.cashRefund(), 230);
+    wait(ctl.submitNow(QString()));
+    ASSERT_EQ(standIn.records("/pos/return").size(), 1u);
+
+    const ZReport z = zReport();
+    EXPECT_NEAR(z.totalSales, 230, 0.005);
+    EXPECT_NEAR(z.totalPaid, 230, 0.005);
+    EXPECT_NEAR(method(z, u"cash"_s), 230, 0.005);
+    EXPECT_NEAR(z.totalVat, 30, 0.005) << "the day's VAT keeps the VAT of the bag refunded";
+}
+
 // A 500 sale (Tea 5 x 100) paid by bKash and 1 Tea refunded by bKash: 100 goes out of the
 // bKash account, not the drawer. The Z report says bKash 400 and cash nothing; the books
 // agree (the money account bKash lands in, here the bank's 1120 as the company keeps no
