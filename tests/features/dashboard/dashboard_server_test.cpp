@@ -173,6 +173,40 @@ TEST_F(DashboardServerTest, TheFeedShownFollowsASwitchOfLanguage)
     EXPECT_EQ(server.count("GET", "/api/notifications/feed"), reads);
 }
 
+// A feed that could not be read says why until it is read again; the words follow a
+// switch of language meanwhile and are those a screen opened in the new language shows.
+TEST_F(DashboardServerTest, TheFeedsFailureFollowsASwitchOfLanguage)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+    };
+    const std::vector<Case> cases{
+        {"an answer of the wrong shape",
+            [&] { server.on("GET", "/api/notifications/feed", ScriptedResponse::json(QJsonObject{{u"items"_s, QJsonObject{}}})); }},
+        {"a bare status", [&] { server.on("GET", "/api/notifications/feed", ScriptedResponse::text(500, "")); }},
+        {"signed out", [&] { wait(TokenStore::clear()); }}, // last: nobody is signed in after it
+    };
+    // The failures come while the page is in English.
+    test::LanguageScope en(u"en"_s);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        NotificationsController shown;
+        ASSERT_TRUE(test::spinUntil([&] { return !shown.loading() && !shown.error().isEmpty(); }));
+        const QString english = shown.error();
+        {
+            test::LanguageScope bn(u"bn"_s);
+            NotificationsController fresh;
+            ASSERT_TRUE(test::spinUntil([&] { return !fresh.loading() && !fresh.error().isEmpty(); }));
+            const QString bengali = fresh.error();
+            EXPECT_NE(bengali.toStdString(), english.toStdString());
+            EXPECT_EQ(shown.error().toStdString(), bengali.toStdString()) << "after a switch to Bengali";
+        }
+        EXPECT_EQ(shown.error().toStdString(), english.toStdString()) << "and back to English";
+    }
+}
+
 class DashboardStartUpTest : public DashboardTest {
 protected:
     void SetUp() override

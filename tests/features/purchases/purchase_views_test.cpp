@@ -298,6 +298,44 @@ TEST_F(PurchaseViewsTest, ViewReadsLinesOnceAndFollowsSettingsContactsAndTheServ
     EXPECT_EQ(view.document()->data.lines.size(), 1);
 }
 
+// A document that could not be read says why until it is read again; the words follow
+// a switch of language meanwhile (en to bn and back): a document not on this device, one
+// without an id, one of a kind nothing reads.
+TEST_F(PurchaseViewsTest, AFailedReadsLineFollowsASwitchOfLanguage)
+{
+    struct Case {
+        const char* name;
+        QString kind;
+        qint64 id;
+    };
+    const std::vector<Case> cases{
+        {"not on this device", u"purchase"_s, 4242},
+        {"no id", u"purchase"_s, 0},
+        {"a kind nothing reads", u"no-such-kind"_s, 7},
+    };
+    const auto gone = [] { return Localization::instance().t(u"ui_sales.receipt_document_gone"_s); };
+    // The failures come while the page is in English.
+    LanguageScope en(u"en"_s);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReceiptController view;
+        view.setKind(c.kind);
+        view.setDocumentId(c.id);
+        view.load();
+        ASSERT_TRUE(test::spinUntil([&] { return !view.loading() && !view.errorText().isEmpty(); }));
+        const QString english = view.errorText();
+        EXPECT_EQ(english.toStdString(), gone().toStdString());
+        QSignalSpy told(&view, &ReceiptController::stateChanged);
+        {
+            LanguageScope bn(u"bn"_s);
+            EXPECT_GE(told.count(), 1) << "the view reads the line again";
+            EXPECT_NE(view.errorText().toStdString(), english.toStdString());
+            EXPECT_EQ(view.errorText().toStdString(), gone().toStdString()) << "after a switch to Bengali";
+        }
+        EXPECT_EQ(view.errorText().toStdString(), english.toStdString()) << "and back to English";
+    }
+}
+
 TEST_F(PurchaseViewsTest, AFailedReadShowsTheErrorInTheUsersLanguageAndRetryReadsAgain)
 {
     LanguageScope bn(u"bn"_s);

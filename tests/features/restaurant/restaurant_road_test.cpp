@@ -10,6 +10,7 @@
 #include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "core/network/money_write.h"
+#include "core/utils/typed_number.h"
 #include "features/restaurant/providers/restaurant_admin_controllers.h"
 #include "features/restaurant/providers/restaurant_order_controllers.h"
 #include "features/restaurant/providers/settle_sheet_controller.h"
@@ -559,6 +560,56 @@ TEST_F(RestaurantRoadTest, TheSettleSheetFixesTheTenderOfAPaymentInDoubt)
     EXPECT_EQ(bodies[0], bodies[1]);
     EXPECT_EQ(bodies[1].value(u"payments"_s).toArray(),
         (QJsonArray{QJsonObject{{u"method"_s, u"cash"_s}, {u"amount"_s, 1000}}}));
+}
+
+// The sheet's error box says why until the sheet changes; its words follow a switch of
+// language meanwhile (en to bn and back), whether the settlement failed on its way or the
+// sheet refused it before anything went.
+TEST_F(RestaurantRoadTest, TheSheetsErrorFollowsASwitchOfLanguage)
+{
+    struct Case {
+        const char* name;
+        std::function<void(SettleSheetController&, const std::string& settlePath)> arrange;
+        std::function<QString()> words; // in the language of the moment
+    };
+    const auto key = [](const char16_t* k) { return [k] { return tr(QString::fromUtf16(k)); }; };
+    const std::vector<Case> cases{
+        {"an answer lost on its way",
+            [this](SettleSheetController&, const std::string& path) { standIn.inject({"POST", path, 0, {}, 0, true}); },
+            key(u"restaurant.settle.error_ambiguous")},
+        {"a refusal without words",
+            [this](SettleSheetController&, const std::string& path) { standIn.inject({"POST", path, 422, QJsonObject{}}); },
+            key(u"restaurant.settle.error_generic")},
+        {"a figure that is no number",
+            [](SettleSheetController& sheet, const std::string&) { sheet.setLegAmount(0, u"1.2.3"_s); },
+            [] {
+                return checkTypedNumber(u"1.2.3"_s, NumberRule::NonNegative).error(tr(u"restaurant.settle.method_cash"_s));
+            }},
+        {"nothing tendered", [](SettleSheetController& sheet, const std::string&) { sheet.setLegAmount(0, QString()); },
+            key(u"restaurant.settle.error_no_tender")},
+    };
+    // The failures come while the page is in English.
+    test::LanguageScope english(u"en"_s);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto [order, remote, quote, settlePath] = sheetOrder(u"Dal"_s, 60);
+        SettleSheetController sheet;
+        sheet.setApiFactory([this] { return settleApi(); });
+        sheet.setQuote(quote);
+        c.arrange(sheet, settlePath);
+        EXPECT_FALSE(wait(sheet.confirmAsync()));
+        ASSERT_FALSE(sheet.sheetError().isEmpty());
+        const QString english = sheet.sheetError();
+        EXPECT_EQ(english.toStdString(), c.words().toStdString());
+        QSignalSpy told(&sheet, &SettleSheetController::changed);
+        {
+            test::LanguageScope bengali(u"bn"_s);
+            EXPECT_GE(told.count(), 1) << "the sheet reads the box again";
+            EXPECT_NE(sheet.sheetError().toStdString(), english.toStdString());
+            EXPECT_EQ(sheet.sheetError().toStdString(), c.words().toStdString()) << "after a switch to Bengali";
+        }
+        EXPECT_EQ(sheet.sheetError().toStdString(), c.words().toStdString()) << "and back to English";
+    }
 }
 
 // The bill of a sheet opened again may read otherwise than when the settlement went: the

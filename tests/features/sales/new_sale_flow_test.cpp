@@ -933,6 +933,39 @@ TEST_F(NewSaleFlowTest, WhileTheSummaryIsReadAgainTheOpeningBalanceShows)
     EXPECT_DOUBLE_EQ(f->previousDue(), 140);
 }
 
+// A customer's summary that could not be read says why under the customer until it is
+// read again; the words follow a switch of language meanwhile, as a form opened in the
+// new language words it.
+TEST_F(NewSaleFlowTest, TheSummarysFailureFollowsASwitchOfLanguage)
+{
+    test::LanguageScope english(u"en"_s);
+    saleProduct(u"Tea"_s, 100, u"p-tea"_s);
+    const Customer karim = customer(u"Karim"_s, u"c-karim"_s, 40);
+    standIn.inject({"GET", "/accounting/contacts/c-karim/summary", 500, QJsonObject{}, 0, false, 100});
+    cartProvider().setCustomer(karim);
+    // Made here: a form whose summary fails is never ready.
+    const auto opened = [] {
+        auto made = std::make_unique<NewSaleController>();
+        made->setInvoiceId(QString());
+        return made;
+    };
+    auto f = opened();
+    ASSERT_TRUE(spinUntil([&] { return !f->summaryError().isEmpty(); }));
+    const QString shownInEnglish = f->summaryError();
+    QSignalSpy told(f.get(), &NewSaleController::figuresChanged);
+    {
+        test::LanguageScope bengali(u"bn"_s);
+        EXPECT_GE(told.count(), 1) << "the screen reads the line again";
+        // The words of a form opened in Bengali.
+        auto fresh = opened();
+        ASSERT_TRUE(spinUntil([&] { return !fresh->summaryError().isEmpty(); }));
+        const QString expected = fresh->summaryError();
+        EXPECT_NE(expected.toStdString(), shownInEnglish.toStdString());
+        EXPECT_EQ(f->summaryError().toStdString(), expected.toStdString());
+    }
+    EXPECT_EQ(f->summaryError().toStdString(), shownInEnglish.toStdString()) << "and back to English";
+}
+
 // A save that fails after the form has closed is told on the window's bar; the cart
 // keeps the lines for another try.
 TEST_F(NewSaleFlowTest, ASaveThatFailsAfterTheFormClosedIsTold)

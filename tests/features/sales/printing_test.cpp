@@ -1042,7 +1042,8 @@ TEST_F(ReceiptLoadersTest, InvoiceAndQuotationReadFromTheDatabase)
     EXPECT_FALSE(qd.pdfBuilder);
     EXPECT_EQ(qd.data.lines.size(), 1);
 
-    EXPECT_THROW(wait(InvoiceReceiptLoader(*db).load(999)), std::runtime_error);
+    // A document not on this device fails as "gone", worded when read.
+    EXPECT_THROW(wait(InvoiceReceiptLoader(*db).load(999)), KeyedFailure);
 }
 
 } // namespace printing_test

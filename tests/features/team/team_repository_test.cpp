@@ -316,6 +316,66 @@ TEST_F(TeamRepositoryTest, AFailedReloadKeepsTheRowsAndSaysWhyInTheScreensWords)
     }
 }
 
+// A list's failure stays on the screen until the next read: its words follow a switch of
+// language while it shows (a server's own words stay as they came). Each screen's line
+// and each kind of failure: a refusal, a bare status, the server's text.
+TEST_F(TeamRepositoryTest, AListsFailureReadsInTheLanguageShownNow)
+{
+    enum class Line { Users, Branches, Roles, Catalogue };
+    const ScriptedResponse refused = ScriptedResponse::json(403, QJsonObject{});
+    const ScriptedResponse bare = ScriptedResponse::text(500, "");
+    const ScriptedResponse said = ScriptedResponse::json(503, QJsonObject{{u"message"_s, u"Server is resting"_s}});
+    struct Case {
+        const char* name;
+        Line line;
+        const char* path;
+        ScriptedResponse failure;
+        std::function<QString()> words; // in the language of the moment
+    };
+    const auto key = [](const char16_t* k) { return [k] { return tr(QString::fromUtf16(k)); }; };
+    const auto status = [] { return tr(u"auto.request_failed_status"_s, {{u"status"_s, failureStatus(500)}}); };
+    const std::vector<Case> cases{
+        {"users, refused", Line::Users, "/api/settings/users", refused, key(u"auto.no_permission_for_action")},
+        {"users, bare status", Line::Users, "/api/settings/users", bare, status},
+        {"users, server's text", Line::Users, "/api/settings/users", said, [] { return u"Server is resting"_s; }},
+        {"branches, refused", Line::Branches, "/api/branches", refused, key(u"auto.internet_required_branch_data")},
+        {"roles, refused", Line::Roles, "/api/roles", refused, key(u"auto.no_permission_for_action")},
+        {"roles, bare status", Line::Roles, "/api/roles", bare, status},
+        {"catalogue, refused", Line::Catalogue, "/api/roles/permissions", refused,
+            key(u"auto.no_permission_for_action")},
+    };
+    // The failures come while the page is in English.
+    LanguageScope english(u"en"_s);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.on("GET", c.path, c.failure);
+        std::unique_ptr<TeamListController> screen;
+        if (c.line == Line::Branches)
+            screen = std::make_unique<BranchesController>();
+        else if (c.line == Line::Catalogue)
+            screen = std::make_unique<TeamRolesController>();
+        else
+            screen = std::make_unique<TeamUsersController>();
+        const auto shown = [&] {
+            switch (c.line) {
+            case Line::Roles:
+                return screen->rolesError();
+            case Line::Catalogue:
+                return static_cast<TeamRolesController&>(*screen).catalogueError();
+            default:
+                return screen->loadError();
+            }
+        };
+        spinUntil([&] { return !shown().isEmpty(); });
+        EXPECT_EQ(shown().toStdString(), c.words().toStdString());
+        {
+            LanguageScope bengali(u"bn"_s);
+            EXPECT_EQ(shown().toStdString(), c.words().toStdString()) << "after a switch to Bengali";
+        }
+        EXPECT_EQ(shown().toStdString(), c.words().toStdString()) << "and back to English";
+    }
+}
+
 // What each profile may see and do: the controls follow the permission keys, and a
 // write without its key is refused here, before anything is sent.
 TEST_F(TeamRepositoryTest, ProfilesDecideTheControlsAndTheWrites)

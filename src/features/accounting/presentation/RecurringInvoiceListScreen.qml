@@ -212,6 +212,8 @@ Page {
                 textFormat: Text.PlainText
                 Layout.leftMargin: 16
                 Layout.rightMargin: 16
+                Layout.fillWidth: true
+                elide: Text.ElideRight
                 text: confirm.name
                 font.pixelSize: AppTheme.bodySize
                 color: AppColors.mutedForeground

@@ -79,6 +79,7 @@ Page {
                                 id: variantRow
                                 required property var modelData
                                 readonly property bool isChoice: card.modelData.choice === modelData.name
+                                Layout.fillWidth: true
                                 spacing: 4
                                 CheckBox {
                                     enabled: !ctl.busy && !variantRow.isChoice
@@ -96,6 +97,8 @@ Page {
                                 }
                                 Text {
                                     textFormat: Text.PlainText
+                                    Layout.fillWidth: true
+                                    elide: Text.ElideRight
                                     text: variantRow.modelData.name
                                     font.pixelSize: AppTheme.bodySize
                                     font.bold: true

@@ -168,6 +168,8 @@ Page {
                         }
                         Text {
                             textFormat: Text.PlainText
+                            Layout.fillWidth: true
+                            elide: Text.ElideRight
                             text: ctl.userName !== "" ? ctl.userName : qsTr("auto.todays_summary")
                             color: AppColors.mutedForeground
                             font.pixelSize: AppTheme.bodySize

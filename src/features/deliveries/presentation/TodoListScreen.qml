@@ -101,10 +101,13 @@ Page {
                             }
                             RowLayout {
                                 visible: todo.modelData.assignee.length > 0
+                                Layout.fillWidth: true
                                 spacing: 4
                                 MaterialIcon { name: "person"; size: 14; color: AppColors.primary }
                                 Text {
                                     textFormat: Text.PlainText
+                                    Layout.fillWidth: true
+                                    elide: Text.ElideRight
                                     text: I18n.fill(qsTr("ui_todo.assigned_to"), { assignedName: todo.modelData.assignee })
                                     font.pixelSize: AppTheme.captionSize
                                     color: AppColors.primary

@@ -130,6 +130,8 @@ Page {
                             Text {
                                 textFormat: Text.PlainText
                                 visible: tile.modelData.productLabel.length > 0
+                                Layout.fillWidth: true
+                                elide: Text.ElideRight
                                 text: tile.modelData.productLabel
                                 font.pixelSize: AppTheme.smallSize
                                 color: AppColors.foreground

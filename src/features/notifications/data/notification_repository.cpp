@@ -37,7 +37,7 @@ QList<AppNotification> NotificationRepository::readFeed(const QJsonValue& answer
     if (items.isUndefined() || items.isNull())
         return out;
     if (!items.isArray())
-        throw NotificationException(Localization::instance().t(u"notifications.bad_feed"_s));
+        throw keyedText<NotificationException>(u"notifications.bad_feed"_s);
     for (const QJsonValue& v : items.toArray())
         if (v.isObject())
             out << AppNotification::fromJson(v.toObject());
@@ -55,7 +55,7 @@ QCoro::Task<QList<AppNotification>> NotificationRepository::fetchFeed()
 QCoro::Task<> NotificationRepository::markRead(QString id)
 {
     if (id.trimmed().isEmpty())
-        throw NotificationException(Localization::instance().t(u"notifications.no_id"_s));
+        throw keyedText<NotificationException>(u"notifications.no_id"_s);
     co_await m_client.postData(u"/notifications/"_s + pathSegment(id) + u"/read"_s, QJsonObject());
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QCoroTask>
+
+#include "core/network/keyed_failure.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
@@ -24,16 +27,10 @@ struct AppNotification {
 };
 
 // Thrown when the feed answer has the wrong shape, or a notice without an id is to be
-// marked read; carries the text the screen shows.
-class NotificationException : public std::exception {
+// marked read; made from a key (keyedText), it is worded whenever it is read.
+class NotificationException : public KeyedFailure {
 public:
-    explicit NotificationException(QString message) : m_message(std::move(message)), m_bytes(m_message.toUtf8()) { }
-    const char* what() const noexcept override { return m_bytes.constData(); }
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
-    QByteArray m_bytes;
+    using KeyedFailure::KeyedFailure;
 };
 
 // The feed is online only: nothing of it is stored here, nothing goes through the

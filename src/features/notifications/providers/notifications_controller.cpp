@@ -28,6 +28,13 @@ QString notificationErrorText(std::exception_ptr e)
         return {};
     }
 }
+
+// The feed's failure as its line says it; worded when read.
+QString feedErrorText(std::exception_ptr e)
+{
+    const QString said = notificationErrorText(e);
+    return said.isEmpty() ? Localization::instance().t(u"auto.failed_to_load_notifications"_s) : said;
+}
 } // namespace
 
 NotificationsController::NotificationsController(QObject* parent) : QObject(parent)
@@ -70,17 +77,16 @@ QCoro::Task<> NotificationsController::runReload()
     m_loading = true;
     emit changed();
     QList<AppNotification> feed;
-    QString failure;
+    // Kept as what happened: the line follows a switch of language while it shows.
+    LoadError failure;
     try {
         // Signed out there is nobody's feed to ask for.
         if (TokenStore::accessToken().value_or(QString()).isEmpty())
-            throw NotificationException(Localization::instance().t(u"notifications.signed_out"_s));
+            throw keyedText<NotificationException>(u"notifications.signed_out"_s);
         NotificationRepository repo(ApiClient::instance());
         feed = co_await repo.fetchFeed();
     } catch (...) {
-        failure = notificationErrorText(std::current_exception());
-        if (failure.isEmpty())
-            failure = Localization::instance().t(u"auto.failed_to_load_notifications"_s);
+        failure.setFailure(std::current_exception(), feedErrorText);
     }
     if (!guard || generation != m_generation)
         co_return;

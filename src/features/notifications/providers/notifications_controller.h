@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QCoroTask>
+
+#include "core/ui/load_slot.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QVariantList>
@@ -28,7 +31,7 @@ public:
 
     bool loading() const { return m_loading; }
     bool loaded() const { return m_loaded; }
-    QString error() const { return m_error; }
+    QString error() const { return m_error.text(); }
     QVariantList items() const { return m_items; }
 
     // The relative time with the count as the named argument `count`.
@@ -57,7 +60,7 @@ private:
 
     bool m_loading = false;
     bool m_loaded = false;
-    QString m_error;
+    LoadError m_error; // worded when read: a switch of language tells `changed`
     QVariantList m_items;
     QDateTime m_readAt; // when the feed shown was read: what its relative times count from
     int m_generation = 0;

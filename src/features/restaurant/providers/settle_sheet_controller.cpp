@@ -14,6 +14,7 @@
 
 #include <QPointer>
 #include <cmath>
+#include <stdexcept>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -92,7 +93,7 @@ void SettleSheetController::setQuote(const QVariantMap& quote)
     m_quoteMap = quote;
     m_discountText.clear();
     m_contactId.clear();
-    m_error.clear();
+    clearSheetError();
     // The first line is cash for the bill as it stands, with the order's own discount.
     m_legs = {Leg{u"cash"_s, editable(quoteOf(quote, quote.value(u"discount"_s).toDouble()).total())}};
     showHeld();
@@ -127,7 +128,7 @@ double SettleSheetController::legAmount(const Leg& l) const { return restaurantR
 
 void SettleSheetController::invalidate()
 {
-    m_error.clear();
+    clearSheetError();
     emit changed();
 }
 
@@ -232,8 +233,34 @@ void SettleSheetController::chooseContact(const QString& remoteId)
 
 void SettleSheetController::showSheetError(const QString& text)
 {
-    m_error = text;
+    setSheetError(LoadError(text));
+}
+
+void SettleSheetController::setSheetError(LoadError error)
+{
+    m_error = std::move(error);
+    // Worded when read: the line follows a switch of language while it shows.
+    m_errorLanguage.follow(this, m_error.isEmpty() ? std::function<void()>() : [this] { emit changed(); });
     emit changed();
+}
+
+void SettleSheetController::showSheetKey(const QString& key)
+{
+    showSheetWords([key] { return t(key); });
+}
+
+void SettleSheetController::showSheetWords(std::function<QString()> words)
+{
+    LoadError error;
+    error.setFailure(std::make_exception_ptr(std::runtime_error("refused on the sheet")),
+        [words = std::move(words)](std::exception_ptr) { return words(); });
+    setSheetError(std::move(error));
+}
+
+void SettleSheetController::clearSheetError()
+{
+    m_error.clear();
+    m_errorLanguage.follow(this, {});
 }
 
 void SettleSheetController::confirm()
@@ -246,19 +273,19 @@ QCoro::Task<bool> SettleSheetController::confirmAsync()
     if (busy())
         co_return false;
     if (!can(u"restaurant.settle"_s)) {
-        showSheetError(t(u"auto.no_permission"_s));
+        showSheetKey(u"auto.no_permission"_s);
         co_return false;
     }
     const qint64 orderId = m_quoteMap.value(u"orderId"_s).toLongLong();
     if (orderId <= 0) {
-        showSheetError(t(u"restaurant.settle.error_generic"_s));
+        showSheetKey(u"restaurant.settle.error_generic"_s);
         co_return false;
     }
     // Typed figures go through the shared reader: a text that is no number is refused.
     if (!m_discountText.trimmed().isEmpty()) {
         const TypedNumber d = checkTypedNumber(m_discountText.trimmed(), NumberRule::NonNegative);
         if (!d.ok()) {
-            showSheetError(d.error(t(u"restaurant.settle.discount_label"_s)));
+            showSheetWords([d] { return d.error(t(u"restaurant.settle.discount_label"_s)); });
             co_return false;
         }
     }
@@ -268,21 +295,21 @@ QCoro::Task<bool> SettleSheetController::confirmAsync()
             continue;
         const TypedNumber a = checkTypedNumber(l.amountText.trimmed(), NumberRule::NonNegative);
         if (!a.ok()) {
-            showSheetError(a.error(t(u"restaurant.settle.method_"_s + l.method)));
+            showSheetWords([a, method = l.method] { return a.error(t(u"restaurant.settle.method_"_s + method)); });
             co_return false;
         }
         if (const double amount = restaurantRound2(*a.value); amount >= 0.01)
             request.legs.push_back({l.method, amount});
     }
     if (request.legs.empty()) {
-        showSheetError(t(u"restaurant.settle.error_no_tender"_s));
+        showSheetKey(u"restaurant.settle.error_no_tender"_s);
         co_return false;
     }
     // A settlement in doubt goes again as it went, its customer included: the bill may
     // read short now (a service-charge rate unknown then is known), and the customer
     // cannot be chosen until it is settled, so asking for one would hold the order for good.
     if (isShort() && m_contactId.isEmpty() && !pending()) {
-        showSheetError(t(u"restaurant.settle.error_contact_required"_s));
+        showSheetKey(u"restaurant.settle.error_contact_required"_s);
         co_return false;
     }
     request.discount = clampedDiscount();
@@ -290,7 +317,7 @@ QCoro::Task<bool> SettleSheetController::confirmAsync()
         request.contactId = m_contactId;
     QPointer guard{this};
     setBusy(true);
-    m_error.clear();
+    clearSheetError();
     emit changed();
     SettleResult result;
     std::exception_ptr failure;
@@ -315,7 +342,10 @@ QCoro::Task<bool> SettleSheetController::confirmAsync()
     if (failure) {
         // Still in doubt: the sheet holds what went, whatever was typed meanwhile.
         showHeld();
-        showSheetError(settleErrorMessage(failure));
+        // Kept as the failure's kind: its words follow a switch of language.
+        LoadError error;
+        error.setFailure(failure, settleErrorMessage);
+        setSheetError(std::move(error));
         co_return false;
     }
     emit changed();

@@ -64,7 +64,7 @@ public:
     QString contactId() const { return m_contactId; }
     QVariantList contacts() const;
     bool pending() const;
-    QString sheetError() const { return m_error; }
+    QString sheetError() const { return m_error.text(); }
 
     Q_INVOKABLE void setLegMethod(int index, const QString& method);
     Q_INVOKABLE void setLegAmount(int index, const QString& text);
@@ -96,11 +96,18 @@ private:
     void invalidate();
     // Puts the settlement in doubt on the sheet, when one is held; false when none is.
     bool showHeld();
+    // The error box: kept as what happened (a key, a typed figure's refusal, the
+    // settlement's failure) and worded when read.
+    void setSheetError(LoadError error);
+    void showSheetKey(const QString& key);
+    void showSheetWords(std::function<QString()> words);
+    void clearSheetError();
     QVariantMap m_quoteMap;
     QString m_discountText;
     std::vector<Leg> m_legs;
     QString m_contactId;
-    QString m_error;
+    LoadError m_error; // worded when read
+    LanguageFollow m_errorLanguage; // `changed` on a switch while the error shows
     LiveQueryBase* m_contacts = nullptr;
     std::function<std::shared_ptr<RestaurantSettleApi>()> m_apiFactory;
 };

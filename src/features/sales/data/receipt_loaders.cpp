@@ -27,9 +27,9 @@ bool registerReceiptLoader(const QString& kind, ReceiptLoaderFactory make)
     return true;
 }
 
-QString receiptGoneText()
+KeyedFailure receiptGone()
 {
-    return ReceiptTexts::tr(u"ui_sales.receipt_document_gone"_s);
+    return keyedText<KeyedFailure>(u"ui_sales.receipt_document_gone"_s);
 }
 
 QCoro::Task<ReceiptSource> InvoiceReceiptLoader::load(qint64 localId)

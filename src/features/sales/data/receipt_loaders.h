@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/network/keyed_failure.h"
 #include "features/sales/data/receipt_data.h"
 
 #include <QCoroTask>
@@ -78,7 +79,9 @@ std::unique_ptr<ReceiptLoader> makeReceiptLoader(const QString& kind, AppDatabas
 // register its kind in the initialiser of a file-local constant.
 using ReceiptLoaderFactory = std::function<std::unique_ptr<ReceiptLoader>(AppDatabase& db)>;
 bool registerReceiptLoader(const QString& kind, ReceiptLoaderFactory make);
-// The user's text for a document that is not (or no longer) on this device.
-QString receiptGoneText();
+// The failure of a document that is not (or no longer) on this device: kept as its key
+// and worded whenever it is read, so an error line that shows it follows a switch of
+// language.
+KeyedFailure receiptGone();
 
 } // namespace brovan

@@ -6,7 +6,6 @@
 #include <QCoroTask>
 #include <QString>
 #include <optional>
-#include <stdexcept>
 #include <vector>
 
 namespace brovan {
@@ -33,7 +32,7 @@ QCoro::Task<ReceiptRows<typename HeaderTable::Row, typename LineTable::Row>> rea
         return out;
     });
     if (!rows.header)
-        throw std::runtime_error(receiptGoneText().toStdString());
+        throw receiptGone();
     co_return rows;
 }
 

@@ -203,6 +203,8 @@ Page {
                             Text {
                                 textFormat: Text.PlainText
                                 objectName: "customerLine"
+                                Layout.fillWidth: true
+                                elide: Text.ElideRight
                                 text: ctl.customerLine
                                 font.pixelSize: AppTheme.bodySize
                                 color: AppColors.foreground

@@ -464,6 +464,7 @@ void NewSaleController::refreshSummary()
     const auto& c = cart().state().selectedCustomer();
     const quint64 round = ++m_summaryRound;
     m_summaryError.clear();
+    m_summaryLanguage.follow(this, {});
     const QString contactId = c ? c->remoteId.value_or(QString()) : QString();
     if (contactId.isEmpty()) {
         m_summary.reset();
@@ -489,12 +490,14 @@ QCoro::Task<void> NewSaleController::fetchSummary(quint64 round, QString contact
         m_summaryFor = contactId;
         m_summaryDone = true;
     } catch (...) {
-        const QString error = errorTextOf(std::current_exception());
+        const std::exception_ptr failure = std::current_exception();
         if (!guard || round != m_summaryRound)
             co_return;
         // The opening balance is shown meanwhile, and no excess notice: what the
-        // customer owes is not known.
-        m_summaryError = error;
+        // customer owes is not known. Kept as what happened: the line follows a switch
+        // of language while it shows.
+        m_summaryError.setFailure(failure, &FormController::errorTextOf);
+        m_summaryLanguage.follow(this, [this] { emit figuresChanged(); });
     }
     emit figuresChanged();
 }

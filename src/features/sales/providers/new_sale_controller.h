@@ -2,6 +2,7 @@
 
 #include "core/utils/business_day.h"
 #include "core/ui/line_row_controller.h"
+#include "core/ui/load_slot.h"
 #include "features/sales/data/invoice_online_repository.h"
 #include "features/sales/domain/new_sale_rules.h"
 #include "features/sales/providers/sale_events.h"
@@ -146,7 +147,7 @@ public:
     double grandTotal() const;
     double previousDue() const;
     bool summaryReady() const;
-    QString summaryError() const { return m_summaryError; }
+    QString summaryError() const { return m_summaryError.text(); }
     double received() const;
     QString receivedError() const;
     QVariantList promotions() const;
@@ -248,7 +249,8 @@ private:
     TransactionSettings m_settings;
     std::optional<CustomerSummary> m_summary;
     bool m_summaryDone = true;
-    QString m_summaryError;
+    LoadError m_summaryError; // worded when read
+    LanguageFollow m_summaryLanguage; // figuresChanged on a switch while the error shows
     QString m_summaryFor; // the contact id the summary belongs to
     quint64 m_summaryRound = 0;
     std::vector<SameDayInvoice> m_sameDay;

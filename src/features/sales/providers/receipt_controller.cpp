@@ -27,6 +27,23 @@ QString rcTr(const QString& key, const QVariantMap& args = {})
 {
     return ReceiptTexts::tr(key, args);
 }
+
+// A failed read of the document in the words of the moment: a keyed failure (the
+// document gone) by its key, another by its own text, one without words by the shared
+// "failed to load".
+QString loadFailureText(std::exception_ptr failure)
+{
+    QString words;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const KeyedFailure& e) {
+        words = e.message();
+    } catch (const std::exception& e) {
+        words = QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return words.isEmpty() ? rcTr(u"auto.failed_to_load"_s) : words;
+}
 } // namespace
 
 ReceiptController::ReceiptController(QObject* parent) : QObject(parent) { }
@@ -93,6 +110,7 @@ void ReceiptController::showDocument(ReceiptDocument document)
     m_started = true;
     m_loading = false;
     m_error.clear();
+    m_errorLanguage.follow(this, {});
     m_source.reset();
     m_document = std::move(document);
     emit stateChanged();
@@ -120,24 +138,25 @@ QCoro::Task<void> ReceiptController::loadNow()
     m_started = true;
     m_loading = true;
     m_error.clear();
+    m_errorLanguage.follow(this, {});
     emit stateChanged();
     QPointer guard{this};
     std::shared_ptr<ReceiptLoader> loader = m_loader;
     AppDatabase* db = m_db;
-    QString failure;
+    std::exception_ptr failure;
     std::optional<ReceiptSource> source;
     try {
         if (!loader && m_documentId <= 0)
-            throw std::runtime_error(receiptGoneText().toStdString());
+            throw receiptGone();
         if (!loader) {
             db = &databaseProvider();
             loader = std::shared_ptr<ReceiptLoader>(makeReceiptLoader(m_kind, *db));
         }
         if (!loader)
-            throw std::runtime_error(receiptGoneText().toStdString());
+            throw receiptGone();
         source = co_await loader->load(m_documentId);
-    } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
+    } catch (...) {
+        failure = std::current_exception();
     }
     if (!guard)
         co_return;
@@ -147,7 +166,9 @@ QCoro::Task<void> ReceiptController::loadNow()
         follow(db);
         recompose();
     } else {
-        m_error = failure.isEmpty() ? rcTr(u"auto.failed_to_load"_s) : failure;
+        // Kept as what happened: the line follows a switch of language while it shows.
+        m_error.setFailure(failure, loadFailureText);
+        m_errorLanguage.follow(this, [this] { emit stateChanged(); });
         m_started = false; // a retry reads again
     }
     emit stateChanged();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/database/live_query.h"
+#include "core/ui/load_slot.h"
 #include "features/sales/data/receipt_loaders.h"
 
 #include <QCoroTask>
@@ -47,7 +48,7 @@ public:
     void setDocumentId(qint64 id);
     bool loading() const { return m_loading || (m_source && !m_document); }
     bool ready() const { return m_document.has_value(); }
-    QString errorText() const { return m_error; }
+    QString errorText() const { return m_error.text(); }
     bool busy() const { return m_busy; }
     QVariantMap card() const;
     QString docNo() const { return m_document ? m_document->data.docNo : QString(); }
@@ -109,7 +110,8 @@ private:
     bool m_loading = false;
     bool m_busy = false;
     bool m_started = false;
-    QString m_error;
+    LoadError m_error; // worded when read
+    LanguageFollow m_errorLanguage; // stateChanged on a switch while the error shows
     std::shared_ptr<ReceiptLoader> m_loader;
     AppDatabase* m_db = nullptr;
     std::optional<ReceiptSource> m_source;

@@ -69,28 +69,51 @@ QList<T> objectsOf(const QJsonArray& list)
 
 using namespace team_repository_detail;
 
-TeamException TeamException::from(std::exception_ptr failure)
+namespace team_repository_detail {
+// The words of a failure that is no TeamException and no other error of the program's
+// own: an ApiError by the rules of TeamException::from, anything unknown by "—".
+QString clientFailureText(std::exception_ptr failure)
 {
     auto& l10n = Localization::instance();
     try {
         std::rethrow_exception(failure);
-    } catch (const TeamException& e) {
-        return e;
     } catch (const ApiError& error) {
         if (const std::optional<QString> message = JsonRead::bodyMessage(error.body(), &JsonRead::textForm, u", "_s))
-            return TeamException(*message, true);
+            return *message;
         const auto status = error.status();
         if (status && *status == 403)
-            return TeamException(l10n.t(u"auto.no_permission_for_action"_s), true);
+            return l10n.t(u"auto.no_permission_for_action"_s);
         if (error.kind() == ApiError::Kind::ConnectionError || error.kind() == ApiError::Kind::ConnectionTimeout)
-            return TeamException(l10n.t(u"auto.no_internet_user_role_management"_s), true);
-        return TeamException(
-            l10n.t(u"auto.request_failed_status"_s, {{u"status"_s, failureStatus(status)}}), true);
+            return l10n.t(u"auto.no_internet_user_role_management"_s);
+        return l10n.t(u"auto.request_failed_status"_s, {{u"status"_s, failureStatus(status)}});
+    } catch (...) {
+    }
+    return l10n.t(u"auto.request_failed_status"_s, {{u"status"_s, u"—"_s}});
+}
+} // namespace team_repository_detail
+
+TeamException TeamException::from(std::exception_ptr failure)
+{
+    bool fromClient = false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const TeamException& e) {
+        return e;
+    } catch (const ApiError&) {
+        fromClient = true;
     } catch (const std::exception& error) {
         return TeamException(QString::fromUtf8(error.what()));
     } catch (...) {
     }
-    return TeamException(l10n.t(u"auto.request_failed_status"_s, {{u"status"_s, u"—"_s}}));
+    // Kept as what happened and worded when read.
+    TeamException made(clientFailureText(failure), fromClient);
+    made.m_cause = std::move(failure);
+    return made;
+}
+
+QString TeamException::message() const
+{
+    return m_cause ? clientFailureText(m_cause) : m_message;
 }
 
 TeamUser TeamUser::fromJson(const QJsonObject& json)

@@ -12,14 +12,17 @@ namespace brovan {
 
 class ApiClient;
 
-// The error of every team call, with a message ready to show.
+// The error of every team call. One made from a failure of the HTTP client (or of an
+// unknown kind) is worded whenever it is read, so a screen's error line follows a switch
+// of language; one made from a text keeps that text.
 class TeamException final : public std::exception {
 public:
     explicit TeamException(QString message, bool fromClient = false)
         : m_message(std::move(message)), m_utf8(m_message.toUtf8()), m_fromClient(fromClient)
     {
     }
-    QString message() const { return m_message; }
+    // The words now.
+    QString message() const;
     // The HTTP client reported the failure (the server refused, or could not be reached).
     bool fromClient() const { return m_fromClient; }
     const char* what() const noexcept override { return m_utf8.constData(); }
@@ -34,6 +37,7 @@ private:
     QString m_message;
     QByteArray m_utf8;
     bool m_fromClient = false;
+    std::exception_ptr m_cause; // set: the message is worded from it when read
 };
 
 // One user account of the company.

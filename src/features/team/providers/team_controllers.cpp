@@ -65,7 +65,7 @@ QCoro::Task<> loadSideList(
     }
     list.loading = false;
     if (failure) {
-        list.error = messageOf(failure);
+        list.error.setFailure(failure, messageOf);
     } else {
         list.error.clear();
         list.rows = std::move(rows);
@@ -157,11 +157,11 @@ bool TeamListController::canManageSettings()
     return AccessControlProvider::instance().can(u"settings.manage"_s);
 }
 
-void TeamListController::setLoading(bool on, const QString& error)
+void TeamListController::setLoading(bool on, LoadError error)
 {
     m_loading = on;
     if (!on)
-        m_loadError = error;
+        m_loadError = std::move(error);
     emit listChanged();
 }
 
@@ -210,7 +210,11 @@ QCoro::Task<> TeamListController::loadList(Read read, Rows& into, QString (*word
         into = std::move(rows);
         m_everLoaded = true;
     }
-    setLoading(false, failure ? word(failure) : QString());
+    // Kept as what happened: the line follows a switch of language while it shows.
+    LoadError error;
+    if (failure)
+        error.setFailure(failure, word);
+    setLoading(false, std::move(error));
 }
 
 // --- users ---

@@ -3,6 +3,7 @@
 #include <QCoroTask>
 
 #include "core/ui/form_controller.h"
+#include "core/ui/load_slot.h"
 #include "features/team/data/team_repository.h"
 
 #include <QList>
@@ -13,13 +14,14 @@
 namespace brovan {
 
 // A list a team screen reads online beside its own (the roles, the catalogue): its rows,
-// whether an answer is awaited, whether one ever came, and the last read's failure.
+// whether an answer is awaited, whether one ever came, and the last read's failure
+// (worded when read: the owner tells of a switch of language).
 template <class T>
 struct TeamSideList {
     QList<T> rows;
     bool loading = false;
     bool loaded = false;
-    QString error;
+    LoadError error;
 };
 
 // The part the team screens share: the role list (the users' role choices and the
@@ -39,10 +41,10 @@ public:
     explicit TeamListController(QObject* parent = nullptr);
 
     bool loading() const { return m_loading; }
-    QString loadError() const { return m_loadError; }
+    QString loadError() const { return m_loadError.text(); }
     QVariantList roles() const;
     bool rolesLoading() const { return m_roles.loading; }
-    QString rolesError() const { return m_roles.error; }
+    QString rolesError() const { return m_roles.error.text(); }
     const QList<TeamRole>& roleList() const { return m_roles.rows; }
     static bool canManageUsers();
     static bool canManageRoles();
@@ -56,7 +58,7 @@ signals:
     void accessChanged();
 
 protected:
-    void setLoading(bool on, const QString& error = {});
+    void setLoading(bool on, LoadError error = {});
     QCoro::Task<> loadRoles();
     // Reads the screen's own list (`read()`) into `into`: loading shows only until the
     // first answer, a failure keeps the rows on screen and is the load error in `word`'s
@@ -70,7 +72,7 @@ protected:
 
     TeamRepository& m_repository;
     bool m_loading = false;
-    QString m_loadError;
+    LoadError m_loadError; // worded when read: a switch of language tells listChanged
     bool m_everLoaded = false;
 
 private:
@@ -124,7 +126,7 @@ public:
     // {key, label, permissions: [{key, label}]}: labels in the page's language
     QVariantList catalogue() const;
     bool catalogueLoading() const { return m_catalogue.loading; }
-    QString catalogueError() const { return m_catalogue.error; }
+    QString catalogueError() const { return m_catalogue.error.text(); }
 
     Q_INVOKABLE QVariantMap role(const QString& id) const;
     Q_INVOKABLE void reload() { reloadRoles(); }
