@@ -43,7 +43,8 @@ struct ReceiptSource {
 };
 
 // Reads one local document for the receipt view; a document that is gone fails with
-// std::runtime_error carrying the user's text.
+// the keyed failure of `receiptGone()` (a `KeyedFailure`, not a std::runtime_error),
+// worded when the view shows it, so its line follows a switch of language.
 class ReceiptLoader {
 public:
     virtual ~ReceiptLoader() = default;
