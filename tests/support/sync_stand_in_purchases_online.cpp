@@ -90,35 +90,46 @@ std::optional<ScriptedResponse> SyncStandIn::handlePurchasesOnline(const Recorde
             return ScriptedResponse::json(404, QJsonObject{{u"message"_s, u"no such purchase"_s}});
         QJsonObject& inv = rec->second.body;
         const QJsonObject body = request.json().object();
+        // The paid amount sent is what was paid with the purchase (the form's figure); what
+        // the purchase has been paid in all adds the payments made on it since: one that
+        // names it, and its share of one made on account.
+        const double paidBefore = inv.value(u"paidAmount"_s).toDouble();
         for (auto it = body.begin(); it != body.end(); ++it)
-            inv.insert(it.key() == u"purchaseDate"_s ? u"invoiceDate"_s : it.key(), it.value());
+            if (it.key() != u"paidAmount"_s)
+                inv.insert(it.key() == u"purchaseDate"_s ? u"invoiceDate"_s : it.key(), it.value());
+        const QString invoiceId = QString::fromStdString(rec->first);
+        std::string own;
+        double later = 0;
+        for (const auto& [pid, p] : m_records) {
+            if (p.collection != "/accounting/payments" || p.body.value(u"status"_s).toString().toLower() == u"voided"_s
+                || p.body.value(u"paymentMethod"_s).toString() == u"credit_note"_s)
+                continue;
+            if (p.body.value(u"invoiceId"_s).toString() != invoiceId) {
+                for (const QJsonValue& a : p.body.value(u"allocations"_s).toArray())
+                    if (a.toObject().value(u"invoiceId"_s).toString() == invoiceId)
+                        later += a.toObject().value(u"amount"_s).toDouble();
+                continue;
+            }
+            // What was paid with the purchase is the payment row its create made (the first one against it).
+            if (own.empty() || p.made < m_records[own].made) {
+                if (!own.empty())
+                    later += m_records[own].body.value(u"amount"_s).toDouble();
+                own = pid;
+            } else {
+                later += p.body.value(u"amount"_s).toDouble();
+            }
+        }
+        const double ownBefore = own.empty() ? 0.0 : m_records[own].body.value(u"amount"_s).toDouble();
+        const double ownAmount = body.contains(u"paidAmount"_s) ? purchaseMoney2(std::max(0.0, body.value(u"paidAmount"_s).toDouble())) : ownBefore;
         const double total = inv.value(u"totalAmount"_s).toDouble();
-        const double paid = inv.value(u"paidAmount"_s).toDouble();
+        const double paid = body.contains(u"paidAmount"_s) ? purchaseMoney2(ownAmount + later) : paidBefore;
+        inv.insert(u"paidAmount"_s, paid);
         inv.insert(u"status"_s, paid >= total - 0.005 ? u"paid"_s : (paid > 0.005 ? u"partial"_s : u"sent"_s));
         recordWrite("/accounting/invoices", rec->first, inv, false);
-        // What was paid with the purchase is the payment row its create made (the first
-        // one against it): a changed paid amount, method or date moves that row, so the
-        // supplier's due, the cash book and the bank follow what the purchase now says.
-        // Payments made on it later stay as they are.
+        // A changed paid amount, method or date moves the purchase's own payment row, so
+        // the supplier's due, the cash book and the bank follow what the purchase now
+        // says; payments made on it later stay as they are.
         if (body.contains(u"paidAmount"_s) || body.contains(u"paymentMethod"_s) || body.contains(u"purchaseDate"_s)) {
-            const QString invoiceId = QString::fromStdString(rec->first);
-            std::string own;
-            double later = 0;
-            const auto ordinal = [](const std::string& id) { return QString::fromStdString(id).mid(4).toLongLong(); };
-            for (const auto& [pid, p] : m_records) {
-                if (p.collection != "/accounting/payments" || p.body.value(u"invoiceId"_s).toString() != invoiceId
-                    || p.body.value(u"status"_s).toString().toLower() == u"voided"_s
-                    || p.body.value(u"paymentMethod"_s).toString() == u"credit_note"_s)
-                    continue;
-                if (own.empty() || ordinal(pid) < ordinal(own)) {
-                    if (!own.empty())
-                        later += m_records[own].body.value(u"amount"_s).toDouble();
-                    own = pid;
-                } else {
-                    later += p.body.value(u"amount"_s).toDouble();
-                }
-            }
-            const double ownAmount = purchaseMoney2(std::max(0.0, paid - later));
             const QString method = inv.value(u"paymentMethod"_s).toString(u"cash"_s);
             const QString day = inv.value(u"invoiceDate"_s).toString();
             if (!own.empty() && ownAmount <= 0.005) {
