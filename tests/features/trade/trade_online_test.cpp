@@ -33,6 +33,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
@@ -1193,6 +1195,41 @@ TEST_F(TradeOnlineTest, AJournalDraftOfAnEndedSessionGoesWhenAnotherFileOpens)
         EXPECT_EQ(screens::writesOf(server), writesThen) << "nothing of the last company is posted";
         backHere();
     }
+}
+
+// The accounts a new entry offers are those of the company whose file is open: once
+// another file opens, the form reads that company's list, so no line can be given an
+// account of the last one.
+TEST_F(TradeOnlineTest, TheJournalFormOffersTheAccountsOfTheFileOpenNow)
+{
+    screens::journalAccounts(standIn);
+    const DbScopeInputs here = dbScopeInputs();
+    const struct Back {
+        DbScopeInputs here;
+        ~Back()
+        {
+            setDbScopeInputsSource([h = here] { return h; });
+            DbEpoch::advance();
+        }
+    } back{here};
+    const std::unique_ptr<FormController> screen = screens::journalForm();
+    auto& form = static_cast<JournalFormController&>(*screen);
+    ASSERT_TRUE(test::spinUntil([&] { return screens::journalReady(form); }));
+    const auto offers = [&form](const QString& id) {
+        const QVariantList options = form.accountOptions();
+        return std::any_of(options.begin(), options.end(),
+            [&id](const QVariant& o) { return o.toMap().value(u"value"_s).toString() == id; });
+    };
+    ASSERT_FALSE(offers(u"a-bank"_s));
+    QSignalSpy told(&form, &JournalFormController::accountsChanged);
+
+    // The other company's books hold an account this one's list did not.
+    standIn.seedRecord("/accounting/accounts", "a-bank",
+        QJsonObject{{u"code"_s, u"1120"_s}, {u"name"_s, u"Bank"_s}, {u"accountType"_s, u"asset"_s}});
+    setDbScopeInputsSource([here] { return DbScopeInputs{here.server, u"other-shop"_s}; });
+    DbEpoch::advance();
+    EXPECT_TRUE(test::spinUntil([&] { return offers(u"a-bank"_s); })) << "the list of the last file is kept";
+    EXPECT_GT(told.size(), 0) << "the page is not told of the list it now offers";
 }
 
 } // namespace trade_online_test
