@@ -3,6 +3,7 @@
 #include "core/network/money_write.h"
 
 #include "core/access/access_control_provider.h"
+#include "core/database/db_epoch.h"
 #include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "core/utils/fmt.h"
@@ -55,6 +56,16 @@ QString ServiceHubController::jobsErrorText(std::exception_ptr failure)
 ServiceHubController::ServiceHubController(QObject* parent)
     : StatusFilterController(serviceStatuses(), QString(), parent)
 {
+    // Another company's file open: its jobs and figures are read, and the last
+    // company's leave the page at once, so no card of theirs is moved under this one.
+    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, [this] {
+        m_jobs.clear();
+        m_figures.clear();
+        m_figuresState = u"loading"_s;
+        emit jobsChanged();
+        emit figuresChanged();
+        refresh();
+    });
     refresh();
 }
 
