@@ -182,8 +182,10 @@ QCoro::Task<bool> ServiceHubController::advanceAsync(QString jobId, QString next
     QPointer guard{this};
     QString failure;
     bool ended = false;
-    // The session the move goes out in: its answer is that session's alone.
+    // The session the move goes out in: its answer is that session's alone. The file
+    // open then is its company's, whose list the job shows in.
     const SessionTicket session;
+    const ScopeTicket file;
     try {
         if (next == u"delivered"_s) {
             // The final bill moves money: its request id is kept until the server has
@@ -206,9 +208,11 @@ QCoro::Task<bool> ServiceHubController::advanceAsync(QString jobId, QString next
     if (!guard || ended)
         co_return failure.isEmpty() && !ended;
     // Answered after a sign-out or a switch: whoever works on now is told nothing of it.
-    // A move the server made is read into the list, so the job is not billed again.
+    // A move the server made is read into the list while its company's file is open, so
+    // the job is not billed again; after a switch the list is that of the file open now,
+    // read for it and not on this answer's account.
     if (!session) {
-        if (failure.isEmpty())
+        if (failure.isEmpty() && file.holdsScope())
             refresh();
         co_return false;
     }
