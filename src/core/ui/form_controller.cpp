@@ -40,7 +40,9 @@ QCoro::Task<bool> FormController::runWriteSteps(
     if (ok) {
         if (end.afterSuccess)
             end.afterSuccess();
-        if (end.syncNow)
+        // The sync there is now belongs to whoever works on now: a write of an ended
+        // session waits in its outbox for its own company's next sync.
+        if (end.syncNow && session)
             syncControllerProvider().syncNowFromView();
     }
     if (!guard)

@@ -19,7 +19,8 @@ struct WriteEnd {
     // Shown on success; nothing is shown when empty.
     QString success;
     // A local write: the sync is asked to send it now once it went through, also when the
-    // page has closed meanwhile (its outbox row is queued either way).
+    // page has closed meanwhile (its outbox row is queued either way), though not once
+    // the write's session has ended.
     bool syncNow = false;
     // A translation key that words the failure as {error} (as "auto.save_failed" does);
     // the failure's own words when empty.

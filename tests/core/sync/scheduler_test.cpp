@@ -1,3 +1,4 @@
+#include "core/database/scope_ticket.h"
 #include "core/database/unreadable_file_notice.h"
 #include "core/l10n/localization.h"
 #include "core/network/api_client.h"
@@ -153,6 +154,35 @@ TEST_F(SchedulerTest, AFiringTimerAfterSignOutDoesNothing)
     settle();
     EXPECT_TRUE(pushes().empty());
     EXPECT_FALSE(controller->isSyncing());
+}
+
+// A timer started in a session that has ended since (a sign-out, another sign-in, a
+// switch) starts no run, also once the next session has started the engine again: the
+// push, the pull after a write and the wake-up of a row in back-off were that session's.
+TEST_F(SchedulerTest, ATimerOfAnEndedSessionStartsNoRunInTheNextOne)
+{
+    struct Case {
+        const char* name;
+        SyncTimer& (SyncScheduler::*timer)();
+    };
+    const Case cases[] = {{"the push", &SyncScheduler::pushTimer}, {"the pull after a write", &SyncScheduler::pullTimer},
+        {"the wake-up", &SyncScheduler::wakeTimer}};
+    queue(u"CREATE"_s, u"Product"_s, 1, {});
+    scheduler->start();
+    ASSERT_TRUE(spinUntil([&] { return scheduler->pushTimer().isActive(); }));
+    scheduler->pushTimer().stop();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SyncTimer& timer = (scheduler.get()->*c.timer)();
+        timer.start(60000);
+        ScopeTicket::endSession();
+        scheduler->start(); // the next sign-in
+        QSignalSpy finished(controller.get(), &SyncController::runFinished);
+        timer.fireNow();
+        settle();
+        EXPECT_EQ(finished.count(), 0);
+        EXPECT_TRUE(pushes().empty());
+    }
 }
 
 TEST_F(SchedulerTest, ConnectivityComingBackForcesASyncAtMostEveryTwoMinutes)

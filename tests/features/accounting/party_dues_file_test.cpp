@@ -1,7 +1,11 @@
 #include "core/auth/token_store.h"
+#include "core/database/scope_ticket.h"
 #include "features/accounting/providers/party_dues_provider.h"
 #include "features/inventory/catalogue_test_env.h"
 #include "features/sales/providers/sale_events.h"
+#include "support/stand_in_faults.h"
+
+#include <QSignalSpy>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -84,6 +88,55 @@ TEST_F(DuesOnFile, ServerFigureAndTheRefreshAfterAPayment)
     for (int i = 0; i < 5; ++i)
         SaleEvents::instance().notifyBalancesChanged();
     EXPECT_EQ(settled() - afterOne, 2u);
+}
+
+// Nothing of a session that has ended (a sign-out, another sign-in, a switch) reaches
+// the next one: an announcement or a burst of balance writes waited out across its end
+// asks the server nothing under the session there is now, and dues answered after it
+// never stand for the parties of the file here.
+TEST_F(DuesOnFile, NothingOfAnEndedSessionIsAskedOrShown)
+{
+    const qint64 listed = exec(u"INSERT INTO customers (name, remote_id, opening_balance) VALUES ('Listed', 'srv-c', 10)"_s);
+    const auto serverDue = [this](double due) {
+        standIn.seedRecord("/accounting/contacts", "srv-c",
+            QJsonObject{{u"name"_s, u"Listed"_s}, {u"contactType"_s, u"customer"_s}, {u"outstandingBalance"_s, due}});
+    };
+    serverDue(900);
+    PartyDuesProvider dues(*database);
+    ASSERT_TRUE(spinUntil([&] { return dues.customerDuesResolved().value(listed) == 900; }));
+    spinFor(PartyDuesProvider::kRefetchDelayMs + 200);
+
+    {
+        SCOPED_TRACE("an announcement waited out");
+        const size_t before = contactReads();
+        SaleEvents::instance().notifyBalancesChanged();
+        ScopeTicket::endSession();
+        spinFor(PartyDuesProvider::kRefetchDelayMs + 300);
+        EXPECT_EQ(contactReads(), before) << "the next session's server was asked";
+    }
+    {
+        SCOPED_TRACE("dues answered after their session");
+        serverDue(400);
+        test::RouteHold hold("GET", "/api/accounting/contacts", 2); // customers and suppliers
+        server.setMiddleware(hold.middleware());
+        dues.refreshServer();
+        ASSERT_TRUE(hold.waitHeld(2));
+        ScopeTicket::endSession();
+        hold.release();
+        spinFor(300);
+        server.setMiddleware({});
+        EXPECT_DOUBLE_EQ(dues.customerDuesResolved().value(listed), 900);
+    }
+    {
+        SCOPED_TRACE("a burst of balance writes waited out");
+        SaleEvents::instance().watch(*database);
+        QSignalSpy told(&SaleEvents::instance(), &SaleEvents::balancesChanged);
+        exec(u"UPDATE customers SET opening_balance = 20 WHERE id = ?"_s, {listed});
+        spinFor(20);
+        ScopeTicket::endSession();
+        spinFor(SaleEvents::burstMs + 200);
+        EXPECT_EQ(told.size(), 0) << "the next session was told of the last one's writes";
+    }
 }
 
 } // namespace party_dues_file_test

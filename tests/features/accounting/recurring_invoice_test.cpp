@@ -7,6 +7,8 @@
 #include "features/accounting/data/recurring_invoice_repository.h"
 #include "features/accounting/providers/recurring_invoice_controllers.h"
 #include "features/accounting/ledger_test_env.h"
+#include "core/database/scope_ticket.h"
+#include "support/worker_gate.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -247,6 +249,47 @@ INSTANTIATE_TEST_SUITE_P(Cases, RecurringFormTest,
 // The delete dialog holds a local id of the file the list was read from: confirmed after
 // that file was put away, it names another template there, or none, and deletes nothing;
 // only the template it opened on goes.
+// A delete asks the sync to send it at once, also when its page closed meanwhile; one
+// whose session ended before it landed in the file still goes for its company, but the
+// sync of the session there is now is not started for it.
+TEST_F(RecurringInvoiceTest, ADeleteSyncsOnlyWhileItsSessionLasts)
+{
+    const qint64 karim = customer(u"Karim"_s, u"cus-1"_s);
+    struct Case {
+        const char* name;
+        bool pageCloses;
+        bool sessionEnds;
+        bool syncs;
+    };
+    for (const Case& c : {Case{"the page still open", false, false, true}, Case{"the page closed meanwhile", true, false, true},
+             Case{"the session ended meanwhile", false, true, false}}) {
+        SCOPED_TRACE(c.name);
+        const qint64 id = test::wait(repo().create(rent(karim)));
+        auto list = std::make_unique<RecurringInvoiceListController>();
+        QSignalSpy syncRuns(&syncControllerProvider(), &SyncController::runFinished);
+        bool deleted = false;
+        {
+            test::WorkerGate gate(database); // the delete waits in the worker's queue
+            QCoro::Task<bool> pressed = list->deleteTemplateAsync(id);
+            if (c.pageCloses)
+                list.reset();
+            if (c.sessionEnds)
+                ScopeTicket::endSession();
+            gate.open();
+            deleted = test::wait(std::move(pressed));
+        }
+        EXPECT_EQ(deleted, !c.sessionEnds);
+        EXPECT_EQ(value(u"SELECT count(*) FROM recurring_invoices WHERE id = ?"_s, {id}).toInt(), 0)
+            << "the delete went for its company";
+        if (c.syncs)
+            EXPECT_TRUE(test::spinUntil([&] { return syncRuns.size() > 0; }));
+        else
+            EXPECT_FALSE(test::spinUntil([&] { return syncRuns.size() > 0; }, 500))
+                << "a sync of the session there is now was started for it";
+        EXPECT_TRUE(test::spinUntil([] { return !syncControllerProvider().isSyncing(); }));
+    }
+}
+
 TEST_F(RecurringInvoiceTest, ADeleteConfirmedAfterTheFileChangedDeletesNothing)
 {
     const qint64 karim = customer(u"Karim"_s, u"cus-9"_s);

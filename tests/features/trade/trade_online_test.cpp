@@ -33,6 +33,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
@@ -1208,6 +1210,107 @@ TEST_F(TradeOnlineTest, AJournalDraftOfAnEndedSessionGoesWhenAnotherFileOpens)
         EXPECT_EQ(screens::writesOf(server), writesThen) << "nothing of the last company is posted";
         backHere();
     }
+}
+
+// The accounts a new entry offers are those of the company whose file is open: once
+// another file opens, the form reads that company's list, so no line can be given an
+// account of the last one.
+TEST_F(TradeOnlineTest, TheJournalFormOffersTheAccountsOfTheFileOpenNow)
+{
+    screens::journalAccounts(standIn);
+    const DbScopeInputs here = dbScopeInputs();
+    const struct Back {
+        DbScopeInputs here;
+        ~Back()
+        {
+            setDbScopeInputsSource([h = here] { return h; });
+            DbEpoch::advance();
+        }
+    } back{here};
+    const std::unique_ptr<FormController> screen = screens::journalForm();
+    auto& form = static_cast<JournalFormController&>(*screen);
+    ASSERT_TRUE(test::spinUntil([&] { return screens::journalReady(form); }));
+    const auto offers = [&form](const QString& id) {
+        const QVariantList options = form.accountOptions();
+        return std::any_of(options.begin(), options.end(),
+            [&id](const QVariant& o) { return o.toMap().value(u"value"_s).toString() == id; });
+    };
+    ASSERT_FALSE(offers(u"a-bank"_s));
+    QSignalSpy told(&form, &JournalFormController::accountsChanged);
+
+    // The other company's books hold an account this one's list did not.
+    standIn.seedRecord("/accounting/accounts", "a-bank",
+        QJsonObject{{u"code"_s, u"1120"_s}, {u"name"_s, u"Bank"_s}, {u"accountType"_s, u"asset"_s}});
+    setDbScopeInputsSource([here] { return DbScopeInputs{here.server, u"other-shop"_s}; });
+    DbEpoch::advance();
+    EXPECT_TRUE(test::spinUntil([&] { return offers(u"a-bank"_s); })) << "the list of the last file is kept";
+    EXPECT_GT(told.size(), 0) << "the page is not told of the list it now offers";
+}
+
+// The hub shows the job cards of the company whose file is open: once another file
+// opens, the last company's cards and figures leave the page at once and that file's
+// are read. A final bill of the last company whose answer comes after the switch shows
+// nothing and reads nothing more on its account.
+TEST_F(TradeOnlineTest, TheServiceHubShowsTheJobsOfTheFileOpenNow)
+{
+    test::LanguageScope english(u"en"_s);
+    standIn.withTrade([](test::SyncStandIn::TradeBook& t) {
+        t.serviceJobs.append(QJsonObject{{u"id"_s, u"job-d4"_s}, {u"jobNumber"_s, u"JOB-2030"_s},
+            {u"customerName"_s, u"Nasir"_s}, {u"itemType"_s, u"Washing machine"_s}, {u"problemDescription"_s, u"Drum"_s},
+            {u"status"_s, u"ready"_s}, {u"quotedAmount"_s, 1499.5}, {u"advancePaid"_s, 0}, {u"finalAmount"_s, 0}});
+    });
+    const DbScopeInputs here = dbScopeInputs();
+    const struct Back {
+        DbScopeInputs here;
+        ~Back()
+        {
+            setDbScopeInputsSource([h = here] { return h; });
+            DbEpoch::advance();
+        }
+    } back{here};
+    ServiceHubController hub;
+    ASSERT_TRUE(test::spinUntil([&] { return screens::hubReady(hub); }));
+    const auto lists = [&hub](const QString& id) {
+        const QVariantList jobs = hub.jobs();
+        return std::any_of(jobs.begin(), jobs.end(), [&id](const QVariant& j) { return j.toMap().value(u"id"_s) == id; });
+    };
+    ASSERT_TRUE(lists(u"job-d4"_s));
+    const screens::Told told(&hub);
+    const auto reads = [this] {
+        size_t n = 0;
+        for (const auto& r : server.requests())
+            n += r.method == "GET" && r.path.starts_with("/api/service-jobs");
+        return n;
+    };
+    test::RouteHold hold("PATCH", "/api/service-jobs/job-d4/status");
+    server.setMiddleware(hold.middleware());
+    QCoro::Task<bool> billing = screens::finalBill(hub, u"job-d4"_s);
+    ASSERT_TRUE(hold.waitHeld(1));
+
+    // The other company's books hold a card this one's did not.
+    standIn.withTrade([](test::SyncStandIn::TradeBook& t) {
+        t.serviceJobs.append(QJsonObject{{u"id"_s, u"job-b1"_s}, {u"jobNumber"_s, u"JOB-0001"_s},
+            {u"customerName"_s, u"Salma"_s}, {u"itemType"_s, u"Fan"_s}, {u"problemDescription"_s, u"Noise"_s},
+            {u"status"_s, u"received"_s}, {u"quotedAmount"_s, 300}, {u"advancePaid"_s, 0}, {u"finalAmount"_s, 0}});
+    });
+    ScopeTicket::endSession();
+    setDbScopeInputsSource([here] { return DbScopeInputs{here.server, u"other-shop"_s}; });
+    DbEpoch::advance();
+    EXPECT_TRUE(hub.jobs().isEmpty()) << "the last company's cards stay on the page";
+    EXPECT_TRUE(hub.figures().isEmpty()) << "the last company's figures stay on the page";
+    EXPECT_TRUE(test::spinUntil([&] { return screens::hubReady(hub) && lists(u"job-b1"_s); }))
+        << "the cards of the file open now are not read";
+
+    const size_t readsThen = reads();
+    hold.release();
+    bool done = true;
+    EXPECT_NO_THROW(done = test::wait(std::move(billing)));
+    server.setMiddleware({});
+    EXPECT_FALSE(done);
+    test::spinFor(100);
+    EXPECT_EQ(reads(), readsThen) << "the late answer read the list of the company open now";
+    EXPECT_TRUE(told.texts.isEmpty()) << told.texts.join(u" | "_s).toStdString();
+    EXPECT_TRUE(hub.errorText().isEmpty()) << hub.errorText().toStdString();
 }
 
 } // namespace trade_online_test

@@ -223,12 +223,7 @@ void JournalLinesModel::allChanged(const QList<int>& roles)
 JournalFormController::JournalFormController(QObject* parent)
     : FormController(parent), m_lineModel(new JournalLinesModel(this))
 {
-    m_accounts = FinanceOnlineProviders::accounts().watch(FinanceOnlineProviders::accountsKey(QString()), this);
-    connect(m_accounts, &RemoteValue::changed, this, [this] {
-        emit accountsChanged();
-        // A held entry's lines name their accounts once they are known.
-        m_lineModel->allChanged({JournalLinesModel::CodeRole, JournalLinesModel::NameRole});
-    });
+    watchAccounts();
     connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &JournalFormController::accessChanged);
     connect(&Localization::instance(), &Localization::languageChanged, this, [this] {
         emit totalsChanged();
@@ -238,12 +233,28 @@ JournalFormController::JournalFormController(QObject* parent)
     // A draft made, and the lines it was made of, are the company's whose file was open:
     // another file drops them with the form, which then shows that file's own entry in
     // doubt, if one is.
+    // The accounts offered are that file's company's too: the last company's list is
+    // dropped from the cache with its file, so the new one is read.
     connect(&DbEpoch::instance(), &DbEpoch::advanced, this, [this] {
+        watchAccounts();
         reset();
         takeHeld();
     });
     reset();
     takeHeld();
+}
+
+void JournalFormController::watchAccounts()
+{
+    if (m_accounts)
+        disconnect(m_accounts, nullptr, this, nullptr);
+    m_accounts = FinanceOnlineProviders::accounts().watch(FinanceOnlineProviders::accountsKey(QString()), this);
+    connect(m_accounts, &RemoteValue::changed, this, [this] {
+        emit accountsChanged();
+        // A held entry's lines name their accounts once they are known.
+        m_lineModel->allChanged({JournalLinesModel::CodeRole, JournalLinesModel::NameRole});
+    });
+    emit accountsChanged();
 }
 
 QString JournalFormController::writeKey()

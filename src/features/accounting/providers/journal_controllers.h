@@ -193,6 +193,7 @@ private:
     friend class JournalLinesModel;
     void setAmount(int index, const QString& text, bool debitSide);
     void replaceLines(QList<Line> lines);
+    void watchAccounts();
     void reset();
     void takeHeld();
     QList<JournalLineModel> linesToSend() const;

@@ -66,20 +66,31 @@ PartyDuesProvider::PartyDuesProvider(AppDatabase& db, QObject* parent) : QObject
     m_refetch = new QTimer(this);
     m_refetch->setSingleShot(true);
     m_refetch->setInterval(kRefetchDelayMs);
-    connect(m_refetch, &QTimer::timeout, this, &PartyDuesProvider::refreshServer);
+    // A burst waited out in a session that has ended since asks nothing: the server
+    // there is now is the next session's, asked when its own changes come.
+    connect(m_refetch, &QTimer::timeout, this, [this] {
+        if (m_refetchSession)
+            refreshServer();
+    });
     m_live = db.watchQuery<LocalDues>([](DbConnection& c) { return readLocalDues(c); }, this);
     connect(m_live, &LiveQueryBase::changed, this, [this] {
         // The first reading is the opening one, fetched for below; later ones are writes.
         if (m_ready)
-            m_refetch->start();
+            armRefetch();
         m_ready = true;
         resolve();
     });
-    connect(&syncControllerProvider(), &SyncController::runFinished, m_refetch, qOverload<>(&QTimer::start));
+    connect(&syncControllerProvider(), &SyncController::runFinished, this, &PartyDuesProvider::armRefetch);
     // A payment recorded online moves the server's figure before anything local changes:
     // the payment screens announce it, and the server is asked again.
-    connect(&SaleEvents::instance(), &SaleEvents::balancesChanged, m_refetch, qOverload<>(&QTimer::start));
+    connect(&SaleEvents::instance(), &SaleEvents::balancesChanged, this, &PartyDuesProvider::armRefetch);
     refreshServer();
+}
+
+void PartyDuesProvider::armRefetch()
+{
+    m_refetchSession = SessionTicket();
+    m_refetch->start();
 }
 
 LocalDues PartyDuesProvider::readLocalDues(DbConnection& c)
@@ -131,6 +142,9 @@ void PartyDuesProvider::refreshServer()
 QCoro::Task<void> PartyDuesProvider::fetchServer(QString type)
 {
     QPointer<PartyDuesProvider> guard(this);
+    // Dues answered for a session or a file that has ended are that company's: they
+    // never stand for the parties of the file open now.
+    const ScopeTicket ticket;
     const quint64 round = m_round;
     // Every page of the list, so that parties past the first keep their server figures.
     // A failed request leaves no server figures at all: each party shows its local one
@@ -143,7 +157,7 @@ QCoro::Task<void> PartyDuesProvider::fetchServer(QString type)
             q.addQueryItem(u"page"_s, QString::number(page));
             q.addQueryItem(u"limit"_s, QString::number(kDuePageSize));
             const ApiResponse r = co_await ApiClient::instance().getData(u"/accounting/contacts"_s, q);
-            if (!guard || round != m_round)
+            if (!guard || round != m_round || !ticket)
                 co_return;
             const ServerDueMap part = serverDuesFromJson(r.body);
             for (auto it = part.begin(); it != part.end(); ++it)
@@ -155,7 +169,7 @@ QCoro::Task<void> PartyDuesProvider::fetchServer(QString type)
     } catch (...) {
         dues.reset();
     }
-    if (!guard || round != m_round)
+    if (!guard || round != m_round || !ticket)
         co_return;
     (type == u"customer"_s ? m_serverCustomers : m_serverSuppliers).setAnswer(dues.value_or(ServerDueMap()));
     if (m_ready)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/database/live_query.h"
+#include "core/database/scope_ticket.h"
 #include "features/accounting/domain/party_dues.h"
 
 #include <QObject>
@@ -54,6 +55,8 @@ signals:
 
 private:
     void resolve();
+    // Starts the wait out of a burst, for the session there is now.
+    void armRefetch();
     QCoro::Task<void> fetchServer(QString type);
 
     LiveQuery<LocalDues>* m_live = nullptr;
@@ -63,6 +66,7 @@ private:
     PartyDueMap m_customers, m_suppliers;
     bool m_ready = false;
     QTimer* m_refetch = nullptr;
+    SessionTicket m_refetchSession; // the session the running wait was started in
     // Answers of an older round are dropped, so a slow first answer never overwrites a newer one.
     quint64 m_round = 0;
 };

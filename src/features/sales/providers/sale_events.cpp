@@ -20,7 +20,12 @@ SaleEvents::SaleEvents() : m_burst(new QTimer(this))
     // A pull writes page after page: one announcement when the writes pause.
     m_burst->setSingleShot(true);
     m_burst->setInterval(burstMs);
-    connect(m_burst, &QTimer::timeout, this, &SaleEvents::balancesChanged);
+    // A burst of writes of a session that has ended since is that session's file's:
+    // nobody of the next one is told of it.
+    connect(m_burst, &QTimer::timeout, this, [this] {
+        if (m_burstSession)
+            emit balancesChanged();
+    });
 }
 
 void SaleEvents::watch(AppDatabase& db)
@@ -31,8 +36,10 @@ void SaleEvents::watch(AppDatabase& db)
     m_db = &db;
     m_connection = connect(&db, &AppDatabase::tablesChanged, this, [this](const QSet<QString>& tables) {
         static const QSet<QString> balanceTables{u"invoices"_s, u"customer_payments"_s, u"customers"_s};
-        if (tables.intersects(balanceTables))
+        if (tables.intersects(balanceTables)) {
+            m_burstSession = SessionTicket();
             m_burst->start();
+        }
     });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/database/scope_ticket.h"
 #include "core/utils/qml_singleton.h"
 
 #include <QObject>
@@ -41,6 +42,7 @@ private:
     QPointer<AppDatabase> m_db;
     QMetaObject::Connection m_connection;
     QTimer* m_burst;
+    SessionTicket m_burstSession; // the session of the writes the running burst waits out
 };
 
 } // namespace brovan

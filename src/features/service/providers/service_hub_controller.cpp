@@ -3,6 +3,7 @@
 #include "core/network/money_write.h"
 
 #include "core/access/access_control_provider.h"
+#include "core/database/db_epoch.h"
 #include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "core/utils/fmt.h"
@@ -55,6 +56,16 @@ QString ServiceHubController::jobsErrorText(std::exception_ptr failure)
 ServiceHubController::ServiceHubController(QObject* parent)
     : StatusFilterController(serviceStatuses(), QString(), parent)
 {
+    // Another company's file open: its jobs and figures are read, and the last
+    // company's leave the page at once, so no card of theirs is moved under this one.
+    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, [this] {
+        m_jobs.clear();
+        m_figures.clear();
+        m_figuresState = u"loading"_s;
+        emit jobsChanged();
+        emit figuresChanged();
+        refresh();
+    });
     refresh();
 }
 
@@ -171,8 +182,10 @@ QCoro::Task<bool> ServiceHubController::advanceAsync(QString jobId, QString next
     QPointer guard{this};
     QString failure;
     bool ended = false;
-    // The session the move goes out in: its answer is that session's alone.
+    // The session the move goes out in: its answer is that session's alone. The file
+    // open then is its company's, whose list the job shows in.
     const SessionTicket session;
+    const ScopeTicket file;
     try {
         if (next == u"delivered"_s) {
             // The final bill moves money: its request id is kept until the server has
@@ -195,9 +208,11 @@ QCoro::Task<bool> ServiceHubController::advanceAsync(QString jobId, QString next
     if (!guard || ended)
         co_return failure.isEmpty() && !ended;
     // Answered after a sign-out or a switch: whoever works on now is told nothing of it.
-    // A move the server made is read into the list, so the job is not billed again.
+    // A move the server made is read into the list while its company's file is open, so
+    // the job is not billed again; after a switch the list is that of the file open now,
+    // read for it and not on this answer's account.
     if (!session) {
-        if (failure.isEmpty())
+        if (failure.isEmpty() && file.holdsScope())
             refresh();
         co_return false;
     }
