@@ -331,4 +331,12 @@ SyncFeatureWiring::Applier applier(const TableMap& map)
     };
 }
 
+SyncFeatureWiring::ApplierMap appliers(const std::vector<const TableMap*>& maps)
+{
+    SyncFeatureWiring::ApplierMap out;
+    for (const TableMap* m : maps)
+        out.emplace(QString::fromUtf16(m->serverTable), applier(*m));
+    return out;
+}
+
 } // namespace brovan::colmap

@@ -92,6 +92,8 @@ void preload(MapperContext& cx, const TableMap& map, const std::vector<const Rec
 // The change applier over a map: "D" deletes every local row of that server id (an
 // empty id deletes nothing); anything else is `apply`.
 SyncFeatureWiring::Applier applier(const TableMap& map);
+// The appliers of the maps, each under its server table (the "table" a change names).
+SyncFeatureWiring::ApplierMap appliers(const std::vector<const TableMap*>& maps);
 
 // The values of the map alone, without look-up or write (parents resolved, so a
 // missing one throws as in apply). Dates are given as Unix seconds, as they are stored.

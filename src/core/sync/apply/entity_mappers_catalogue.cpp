@@ -158,15 +158,12 @@ int upsertBatch(MapperContext& cx, const QJsonObject& row)
 
 int upsertWarehouse(MapperContext& cx, const QJsonObject& row)
 {
-    HeaderUpsert h(cx, row, u"warehouses"_s);
-    if (!h.hasServerId())
-        return 0;
-    MappedValues& v = h.values();
-    v.set(u"name"_s, textOr(row.value(u"name"_s), QString()));
-    v.set(u"location"_s, text(firstOf(row, {u"location", u"address"})));
-    v.set(u"is_default"_s, asBool(row.value(u"isDefault"_s), false, u"isDefault"));
-    v.set(u"is_active"_s, asBool(row.value(u"isActive"_s), true, u"isActive"));
-    return h.locateAndWrite({u"Warehouse"_s});
+    return upsertMapped(cx, row, u"warehouses"_s, {u"Warehouse"_s}, [&](MappedValues& v) {
+        v.set(u"name"_s, textOr(row.value(u"name"_s), QString()));
+        v.set(u"location"_s, text(firstOf(row, {u"location", u"address"})));
+        v.set(u"is_default"_s, asBool(row.value(u"isDefault"_s), false, u"isDefault"));
+        v.set(u"is_active"_s, asBool(row.value(u"isActive"_s), true, u"isActive"));
+    });
 }
 
 int upsertStockMovement(MapperContext& cx, const QJsonObject& row)
@@ -396,14 +393,11 @@ int upsertCustomer(MapperContext& cx, const QJsonObject& row)
 
 int upsertCustomerArea(MapperContext& cx, const QJsonObject& row)
 {
-    HeaderUpsert h(cx, row, u"customer_areas"_s);
-    if (!h.hasServerId())
-        return 0;
-    const QJsonValue active = row.value(u"isActive"_s);
-    MappedValues& v = h.values();
-    v.set(u"name"_s, textOr(row.value(u"name"_s), QString()));
-    v.set(u"is_active"_s, (active.isDouble() && active.toDouble() == 1) || coerceBool(active, false));
-    return h.locateAndWrite({u"CustomerArea"_s});
+    return upsertMapped(cx, row, u"customer_areas"_s, {u"CustomerArea"_s}, [&](MappedValues& v) {
+        const QJsonValue active = row.value(u"isActive"_s);
+        v.set(u"name"_s, textOr(row.value(u"name"_s), QString()));
+        v.set(u"is_active"_s, (active.isDouble() && active.toDouble() == 1) || coerceBool(active, false));
+    });
 }
 
 } // namespace brovan::mappers

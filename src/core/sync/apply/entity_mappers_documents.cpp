@@ -374,38 +374,36 @@ int upsertPayment(MapperContext& cx, const QJsonObject& row)
 
 int upsertRecurringInvoice(MapperContext& cx, const QJsonObject& row)
 {
-    HeaderUpsert h(cx, row, u"recurring_invoices"_s);
-    if (!h.hasServerId())
-        return 0;
-    const auto contact = cx.resolve(u"customers"_s, row.value(u"contactId"_s));
-    double amount = figureOf(firstOf(row, {u"totalAmount", u"amount"}));
-    QString description;
-    const QJsonValue lines = firstOf(row, {u"items", u"itemsJson"});
-    if (lines.isArray() && !lines.toArray().isEmpty() && lines.toArray().first().isObject()) {
-        const QJsonObject first = lines.toArray().first().toObject();
-        description = textOr(first.value(u"description"_s), QString());
-        if (amount == 0) {
-            double qty = figureOf(first.value(u"quantity"_s));
-            if (qty == 0)
-                qty = 1;
-            amount = finiteProduct(figureOf(first.value(u"unitPrice"_s)), qty);
+    const QStringList guard{u"RecurringInvoice"_s, u"RecurringToggle"_s};
+    return upsertMapped(cx, row, u"recurring_invoices"_s, guard, [&](MappedValues& v) {
+        const auto contact = cx.resolve(u"customers"_s, row.value(u"contactId"_s));
+        double amount = figureOf(firstOf(row, {u"totalAmount", u"amount"}));
+        QString description;
+        const QJsonValue lines = firstOf(row, {u"items", u"itemsJson"});
+        if (lines.isArray() && !lines.toArray().isEmpty() && lines.toArray().first().isObject()) {
+            const QJsonObject first = lines.toArray().first().toObject();
+            description = textOr(first.value(u"description"_s), QString());
+            if (amount == 0) {
+                double qty = figureOf(first.value(u"quantity"_s));
+                if (qty == 0)
+                    qty = 1;
+                amount = finiteProduct(figureOf(first.value(u"unitPrice"_s)), qty);
+            }
         }
-    }
-    MappedValues& v = h.values();
-    v.set(u"name"_s, textOr(row.value(u"name"_s), QString()));
-    if (contact)
-        v.set(u"contact_id"_s, *contact);
-    v.set(u"frequency"_s, textOr(row.value(u"frequency"_s), u"monthly"_s));
-    v.set(u"day_of_month"_s, intOr(row.value(u"dayOfMonth"_s), 1));
-    v.set(u"due_days"_s, intOr(row.value(u"dueDays"_s), 7));
-    v.set(u"start_date"_s, dateOrNow(row.value(u"startDate"_s)));
-    v.set(u"end_date"_s, date(row.value(u"endDate"_s)));
-    v.set(u"description"_s, description);
-    v.set(u"amount"_s, amount);
-    v.set(u"notes"_s, text(row.value(u"notes"_s)));
-    v.set(u"auto_send"_s, asBool(row.value(u"autoSend"_s), false, u"autoSend"));
-    v.set(u"is_active"_s, asBool(row.value(u"isActive"_s), true, u"isActive"));
-    return h.locateAndWrite({u"RecurringInvoice"_s, u"RecurringToggle"_s});
+        v.set(u"name"_s, textOr(row.value(u"name"_s), QString()));
+        if (contact)
+            v.set(u"contact_id"_s, *contact);
+        v.set(u"frequency"_s, textOr(row.value(u"frequency"_s), u"monthly"_s));
+        v.set(u"day_of_month"_s, intOr(row.value(u"dayOfMonth"_s), 1));
+        v.set(u"due_days"_s, intOr(row.value(u"dueDays"_s), 7));
+        v.set(u"start_date"_s, dateOrNow(row.value(u"startDate"_s)));
+        v.set(u"end_date"_s, date(row.value(u"endDate"_s)));
+        v.set(u"description"_s, description);
+        v.set(u"amount"_s, amount);
+        v.set(u"notes"_s, text(row.value(u"notes"_s)));
+        v.set(u"auto_send"_s, asBool(row.value(u"autoSend"_s), false, u"autoSend"));
+        v.set(u"is_active"_s, asBool(row.value(u"isActive"_s), true, u"isActive"));
+    });
 }
 
 } // namespace brovan::mappers

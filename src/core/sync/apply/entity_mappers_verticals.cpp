@@ -16,16 +16,13 @@ using namespace mapper;
 
 int upsertRestaurantTable(MapperContext& cx, const QJsonObject& row)
 {
-    HeaderUpsert h(cx, row, u"restaurant_tables"_s);
-    if (!h.hasServerId())
-        return 0;
-    MappedValues& v = h.values();
-    v.set(u"name"_s, textOr(row.value(u"name"_s), QString()));
-    v.set(u"section"_s, text(row.value(u"section"_s)));
-    v.set(u"capacity"_s, intOr(row.value(u"capacity"_s), 4));
-    v.set(u"status"_s, textOr(row.value(u"status"_s), u"free"_s));
-    v.set(u"is_active"_s, asBool(row.value(u"isActive"_s), true, u"isActive"));
-    return h.locateAndWrite({u"RestaurantTable"_s});
+    return upsertMapped(cx, row, u"restaurant_tables"_s, {u"RestaurantTable"_s}, [&](MappedValues& v) {
+        v.set(u"name"_s, textOr(row.value(u"name"_s), QString()));
+        v.set(u"section"_s, text(row.value(u"section"_s)));
+        v.set(u"capacity"_s, intOr(row.value(u"capacity"_s), 4));
+        v.set(u"status"_s, textOr(row.value(u"status"_s), u"free"_s));
+        v.set(u"is_active"_s, asBool(row.value(u"isActive"_s), true, u"isActive"));
+    });
 }
 
 int upsertRestaurantOrder(MapperContext& cx, const QJsonObject& row)
@@ -87,16 +84,13 @@ void upsertRestaurantOrderItem(MapperContext& cx, qint64 orderId, const QString&
 
 int upsertBikeModel(MapperContext& cx, const QJsonObject& row)
 {
-    HeaderUpsert h(cx, row, u"bike_models"_s);
-    if (!h.hasServerId())
-        return 0;
-    MappedValues& v = h.values();
-    v.set(u"name"_s, textOr(firstOf(row, {u"model", u"name"}), QString()));
-    v.set(u"brand"_s, text(row.value(u"brand"_s)));
-    v.set(u"price"_s, figureOf(row.value(u"price"_s)));
-    v.set(u"is_active"_s, asBool(row.value(u"isActive"_s), true, u"isActive"));
     // A model added here: its queued edit wins, and its echo finds it by request id.
-    return h.locateAndWrite({u"BikeModel"_s});
+    return upsertMapped(cx, row, u"bike_models"_s, {u"BikeModel"_s}, [&](MappedValues& v) {
+        v.set(u"name"_s, textOr(firstOf(row, {u"model", u"name"}), QString()));
+        v.set(u"brand"_s, text(row.value(u"brand"_s)));
+        v.set(u"price"_s, figureOf(row.value(u"price"_s)));
+        v.set(u"is_active"_s, asBool(row.value(u"isActive"_s), true, u"isActive"));
+    });
 }
 
 int upsertShowroomSale(MapperContext& cx, const QJsonObject& row)
@@ -175,57 +169,49 @@ int upsertPharmacyBatch(MapperContext& cx, const QJsonObject& row)
 
 int upsertProject(MapperContext& cx, const QJsonObject& row)
 {
-    HeaderUpsert h(cx, row, u"projects"_s);
-    if (!h.hasServerId())
-        return 0;
-    const auto customer = cx.resolve(u"customers"_s, row.value(u"customerId"_s));
-    MappedValues& v = h.values();
-    v.set(u"code"_s, text(row.value(u"code"_s)));
-    v.set(u"name"_s, textOr(row.value(u"name"_s), QString()));
-    if (customer)
-        v.set(u"customer_id"_s, *customer);
-    v.set(u"budget"_s, figureOf(row.value(u"budget"_s)));
-    v.set(u"start_date"_s, date(row.value(u"startDate"_s)));
-    v.set(u"end_date"_s, date(row.value(u"endDate"_s)));
-    v.set(u"status"_s, textOr(row.value(u"status"_s), u"planning"_s));
-    return h.locateAndWrite({u"Project"_s});
+    return upsertMapped(cx, row, u"projects"_s, {u"Project"_s}, [&](MappedValues& v) {
+        const auto customer = cx.resolve(u"customers"_s, row.value(u"customerId"_s));
+        v.set(u"code"_s, text(row.value(u"code"_s)));
+        v.set(u"name"_s, textOr(row.value(u"name"_s), QString()));
+        if (customer)
+            v.set(u"customer_id"_s, *customer);
+        v.set(u"budget"_s, figureOf(row.value(u"budget"_s)));
+        v.set(u"start_date"_s, date(row.value(u"startDate"_s)));
+        v.set(u"end_date"_s, date(row.value(u"endDate"_s)));
+        v.set(u"status"_s, textOr(row.value(u"status"_s), u"planning"_s));
+    });
 }
 
 int upsertDelivery(MapperContext& cx, const QJsonObject& row)
 {
-    HeaderUpsert h(cx, row, u"deliveries"_s);
-    if (!h.hasServerId())
-        return 0;
-    MappedValues& v = h.values();
-    v.set(u"tracking_code"_s, text(row.value(u"trackingCode"_s)));
-    v.set(u"recipient_name"_s, textOr(row.value(u"recipientName"_s), QString()));
-    v.set(u"recipient_phone"_s, textOr(row.value(u"recipientPhone"_s), QString()));
-    v.set(u"recipient_address"_s, textOr(row.value(u"recipientAddress"_s), QString()));
-    v.set(u"area"_s, text(row.value(u"area"_s)));
-    v.set(u"cod_amount"_s, figureOf(row.value(u"codAmount"_s)));
-    v.set(u"delivery_charge"_s, figureOf(row.value(u"deliveryCharge"_s)));
-    v.set(u"status"_s, textOr(row.value(u"status"_s), u"pending"_s));
-    v.set(u"notes"_s, text(row.value(u"notes"_s)));
-    v.set(u"driver_name"_s, text(row.value(u"driverName"_s)));
-    v.set(u"driver_phone"_s, text(row.value(u"driverPhone"_s)));
-    return h.locateAndWrite({u"Delivery"_s, u"DeliveryStatus"_s, u"DeliveryDriver"_s});
+    const QStringList guard{u"Delivery"_s, u"DeliveryStatus"_s, u"DeliveryDriver"_s};
+    return upsertMapped(cx, row, u"deliveries"_s, guard, [&](MappedValues& v) {
+        v.set(u"tracking_code"_s, text(row.value(u"trackingCode"_s)));
+        v.set(u"recipient_name"_s, textOr(row.value(u"recipientName"_s), QString()));
+        v.set(u"recipient_phone"_s, textOr(row.value(u"recipientPhone"_s), QString()));
+        v.set(u"recipient_address"_s, textOr(row.value(u"recipientAddress"_s), QString()));
+        v.set(u"area"_s, text(row.value(u"area"_s)));
+        v.set(u"cod_amount"_s, figureOf(row.value(u"codAmount"_s)));
+        v.set(u"delivery_charge"_s, figureOf(row.value(u"deliveryCharge"_s)));
+        v.set(u"status"_s, textOr(row.value(u"status"_s), u"pending"_s));
+        v.set(u"notes"_s, text(row.value(u"notes"_s)));
+        v.set(u"driver_name"_s, text(row.value(u"driverName"_s)));
+        v.set(u"driver_phone"_s, text(row.value(u"driverPhone"_s)));
+    });
 }
 
 int upsertLead(MapperContext& cx, const QJsonObject& row)
 {
-    HeaderUpsert h(cx, row, u"leads"_s);
-    if (!h.hasServerId())
-        return 0;
-    MappedValues& v = h.values();
-    v.set(u"name"_s, textOr(row.value(u"name"_s), QString()));
-    v.set(u"phone"_s, text(row.value(u"phone"_s)));
-    v.set(u"email"_s, text(row.value(u"email"_s)));
-    v.set(u"source"_s, textOr(row.value(u"source"_s), u"other"_s));
-    v.set(u"product_interest"_s, text(row.value(u"productInterest"_s)));
-    v.set(u"stage"_s, textOr(row.value(u"stage"_s), u"new"_s));
-    v.set(u"estimated_value"_s, figureOf(row.value(u"estimatedValue"_s)));
-    v.set(u"notes"_s, text(row.value(u"notes"_s)));
-    return h.locateAndWrite({u"Lead"_s, u"LeadStage"_s});
+    return upsertMapped(cx, row, u"leads"_s, {u"Lead"_s, u"LeadStage"_s}, [&](MappedValues& v) {
+        v.set(u"name"_s, textOr(row.value(u"name"_s), QString()));
+        v.set(u"phone"_s, text(row.value(u"phone"_s)));
+        v.set(u"email"_s, text(row.value(u"email"_s)));
+        v.set(u"source"_s, textOr(row.value(u"source"_s), u"other"_s));
+        v.set(u"product_interest"_s, text(row.value(u"productInterest"_s)));
+        v.set(u"stage"_s, textOr(row.value(u"stage"_s), u"new"_s));
+        v.set(u"estimated_value"_s, figureOf(row.value(u"estimatedValue"_s)));
+        v.set(u"notes"_s, text(row.value(u"notes"_s)));
+    });
 }
 
 } // namespace brovan::mappers

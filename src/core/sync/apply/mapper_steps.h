@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <initializer_list>
 #include <optional>
+#include <utility>
 
 namespace brovan::mapper {
 
@@ -78,5 +79,18 @@ private:
     MappedValues m_values;
     std::optional<qint64> m_id;
 };
+
+// A header mapper whose values come from the row alone: without a server id it gives
+// 0; otherwise `fill` sets the values, and the row is located under the guard and
+// written (1) unless the change is skipped (0).
+template <typename Fill>
+int upsertMapped(MapperContext& cx, const QJsonObject& row, QString table, const QStringList& guard, Fill&& fill)
+{
+    HeaderUpsert h(cx, row, std::move(table));
+    if (!h.hasServerId())
+        return 0;
+    fill(h.values());
+    return h.locateAndWrite(guard);
+}
 
 } // namespace brovan::mapper

@@ -109,11 +109,7 @@ SyncFeatureWiring::ApplierMap hrAdvancedApplierEntries(AppDatabase&, SyncFeature
     // The guard is the engine's own (MapperContext::locate over the map's types), the
     // one every applier shares: a queued edit wins, a queued CREATE is a retry the
     // server has already applied.
-    SyncFeatureWiring::ApplierMap m;
-    m[u"performance_reviews"_s] = colmap::applier(kReviews);
-    m[u"job_applicants"_s] = colmap::applier(kApplicants);
-    m[u"training_records"_s] = colmap::applier(kTraining);
-    return m;
+    return colmap::appliers({&kReviews, &kApplicants, &kTraining});
 }
 
 } // namespace brovan::HrAdvancedMirror

@@ -268,11 +268,7 @@ QCoro::Task<int> mirrorList(AppDatabase& db, QList<StatutoryPaymentDto> deposits
 
 SyncFeatureWiring::ApplierMap hrApplierEntries(AppDatabase&)
 {
-    SyncFeatureWiring::ApplierMap m;
-    m[u"employee_advances"_s] = colmap::applier(kAdvances);
-    m[u"employee_ledger_entries"_s] = colmap::applier(kLedger);
-    m[u"statutory_payments"_s] = colmap::applier(kStatutory);
-    return m;
+    return colmap::appliers({&kAdvances, &kLedger, &kStatutory});
 }
 
 } // namespace brovan::HrMirror

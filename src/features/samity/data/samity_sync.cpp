@@ -259,10 +259,7 @@ using namespace samity_sync;
 
 SyncFeatureWiring::ApplierMap samityApplierRegistry()
 {
-    SyncFeatureWiring::ApplierMap out;
-    for (const colmap::TableMap* m : allMaps())
-        out.emplace(QString::fromUtf16(m->localTable), colmap::applier(*m));
-    return out;
+    return colmap::appliers(allMaps());
 }
 
 const colmap::TableMap* tableMap(const QString& table)
