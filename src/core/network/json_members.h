@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/network/json_read.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <QStringView>
@@ -40,5 +42,17 @@ void readJsonMembers(const QJsonObject& o, T& record, JsonMembers<Reads, T> memb
         std::visit([&](auto m) { record.*m = Reads::read(o, name, record.*m); }, member);
     }
 }
+
+// Texts read loosely, as the answers that hold only texts and labels are: any kind in
+// its text form (12 reads "12"), absent or null as none or as an empty text.
+struct LooseTextReads {
+    template <typename T>
+    using Member = JsonMemberOf<T, QString, std::optional<QString>>;
+    static QString read(const QJsonObject& o, const QString& key, const QString&) { return JsonRead::looseText(o.value(key)); }
+    static std::optional<QString> read(const QJsonObject& o, const QString& key, const std::optional<QString>&)
+    {
+        return JsonRead::looseTextOrNone(o.value(key));
+    }
+};
 
 } // namespace brovan

@@ -26,17 +26,6 @@ QString textOf(const QJsonObject& o, const QString& key)
     return JsonRead::looseText(o.value(key));
 }
 
-// The team's records read their texts loosely, by the two readers above.
-struct TeamAnswerReads {
-    template <typename T>
-    using Member = JsonMemberOf<T, QString, std::optional<QString>>;
-    static QString read(const QJsonObject& o, const QString& key, const QString&) { return textOf(o, key); }
-    static std::optional<QString> read(const QJsonObject& o, const QString& key, const std::optional<QString>&)
-    {
-        return optionalText(o, key);
-    }
-};
-
 // Awaits the call and turns every failure into TeamException::from.
 template <class T>
 QCoro::Task<T> guarded(QCoro::Task<T> task)
@@ -108,7 +97,7 @@ TeamException TeamException::from(std::exception_ptr failure)
 TeamUser TeamUser::fromJson(const QJsonObject& json)
 {
     TeamUser u;
-    readJsonMembers<TeamAnswerReads>(json, u,
+    readJsonMembers<LooseTextReads>(json, u,
         {{u"id", &TeamUser::id}, {u"email", &TeamUser::email}, {u"fullName", &TeamUser::fullName},
             {u"fullNameBn", &TeamUser::fullNameBn}, {u"roleId", &TeamUser::roleId}, {u"roleName", &TeamUser::roleName},
             {u"roleNameBn", &TeamUser::roleNameBn}, {u"role", &TeamUser::role}});
@@ -128,7 +117,7 @@ QString TeamUser::displayRole() const
 TeamRole TeamRole::fromJson(const QJsonObject& json)
 {
     TeamRole r;
-    readJsonMembers<TeamAnswerReads>(
+    readJsonMembers<LooseTextReads>(
         json, r, {{u"id", &TeamRole::id}, {u"name", &TeamRole::name}, {u"nameBn", &TeamRole::nameBn}});
     r.isSystem = json.value(u"isSystem"_s) == QJsonValue(true);
     for (const QJsonValue& p : json.value(u"permissions"_s).toArray())
@@ -143,7 +132,7 @@ TeamRole TeamRole::fromJson(const QJsonObject& json)
 TeamBranch TeamBranch::fromJson(const QJsonObject& json)
 {
     TeamBranch b;
-    readJsonMembers<TeamAnswerReads>(json, b,
+    readJsonMembers<LooseTextReads>(json, b,
         {{u"id", &TeamBranch::id}, {u"code", &TeamBranch::code}, {u"name", &TeamBranch::name},
             {u"nameBn", &TeamBranch::nameBn}, {u"address", &TeamBranch::address}, {u"phone", &TeamBranch::phone}});
     b.isDefault = json.value(u"isDefault"_s) == QJsonValue(true);
