@@ -1,6 +1,7 @@
 #include "features/accounting/data/finance_online_repository.h"
 
 #include "core/network/api_client.h"
+#include "core/network/json_members.h"
 #include "core/network/json_read.h"
 #include "core/network/path_segment.h"
 #include "features/accounting/domain/line_sums.h"
@@ -54,6 +55,12 @@ QJsonObject recordOf(const QJsonValue& unwrapped, const QString& what)
     return o;
 }
 
+// A journal entry answer (a create, a post, a void).
+JournalEntryModel entryOf(const ApiResponse& r)
+{
+    return JournalEntryModel::fromJson(recordOf(ApiClient::unwrap(r), u"the journal entry"_s));
+}
+
 // A whole number of the page meta: a number or nothing; any other kind fails.
 std::optional<qint64> wholeOrNone(const QJsonObject& meta, const QString& key)
 {
@@ -68,6 +75,30 @@ double finite(double v)
     return std::isfinite(v) ? v : 0.0;
 }
 
+// The finance records' members read by their type, for readJsonMembers: texts strictly
+// (an absent one keeps the record's default), amounts leniently, flags as none when absent.
+struct FinanceAnswerReads {
+    template <typename T>
+    using Member = JsonMemberOf<T, QString, std::optional<QString>, double, std::optional<bool>, std::optional<QDateTime>>;
+    static QString read(const QJsonObject& o, const QString& key, const QString& before)
+    {
+        return JsonRead::text(o, key, before);
+    }
+    static std::optional<QString> read(const QJsonObject& o, const QString& key, const std::optional<QString>&)
+    {
+        return JsonRead::textOrNone(o, key);
+    }
+    static double read(const QJsonObject& o, const QString& key, double) { return JsonRead::number(o.value(key)); }
+    static std::optional<bool> read(const QJsonObject& o, const QString& key, const std::optional<bool>&)
+    {
+        return flagOrNone(o, key);
+    }
+    static std::optional<QDateTime> read(const QJsonObject& o, const QString& key, const std::optional<QDateTime>&)
+    {
+        return dateOf(o, key);
+    }
+};
+
 } // namespace
 
 const char* const JournalVoidRefused::message =
@@ -79,16 +110,11 @@ AccountModel AccountModel::fromJson(const QJsonObject& o)
 {
     AccountModel a;
     a.id = requiredText(o, u"id"_s, u"the account"_s);
-    a.parentId = JsonRead::textOrNone(o, u"parentId"_s);
-    a.code = JsonRead::text(o, u"code"_s);
-    a.name = JsonRead::text(o, u"name"_s);
-    a.nameBn = JsonRead::textOrNone(o, u"nameBn"_s);
-    a.accountType = JsonRead::text(o, u"accountType"_s);
-    a.accountSubtype = JsonRead::textOrNone(o, u"accountSubtype"_s);
-    a.normalBalance = JsonRead::text(o, u"normalBalance"_s, u"debit"_s);
-    a.isGroup = flagOrNone(o, u"isGroup"_s);
-    a.isSystem = flagOrNone(o, u"isSystem"_s);
-    a.isActive = flagOrNone(o, u"isActive"_s);
+    readJsonMembers<FinanceAnswerReads>(o, a,
+        {{u"parentId", &AccountModel::parentId}, {u"code", &AccountModel::code}, {u"name", &AccountModel::name},
+            {u"nameBn", &AccountModel::nameBn}, {u"accountType", &AccountModel::accountType},
+            {u"accountSubtype", &AccountModel::accountSubtype}, {u"normalBalance", &AccountModel::normalBalance},
+            {u"isGroup", &AccountModel::isGroup}, {u"isSystem", &AccountModel::isSystem}, {u"isActive", &AccountModel::isActive}});
     return a;
 }
 
@@ -102,9 +128,9 @@ JournalLineModel JournalLineModel::fromJson(const QJsonObject& o)
     l.accountId = own ? *own : JsonRead::text(account, u"id"_s);
     l.accountCode = JsonRead::text(account, u"code"_s);
     l.accountName = JsonRead::text(account, u"name"_s);
-    l.description = JsonRead::textOrNone(o, u"description"_s);
-    l.debitAmount = JsonRead::number(o.value(u"debitAmount"_s));
-    l.creditAmount = JsonRead::number(o.value(u"creditAmount"_s));
+    readJsonMembers<FinanceAnswerReads>(o, l,
+        {{u"description", &JournalLineModel::description}, {u"debitAmount", &JournalLineModel::debitAmount},
+            {u"creditAmount", &JournalLineModel::creditAmount}});
     return l;
 }
 
@@ -132,12 +158,10 @@ JournalEntryModel JournalEntryModel::fromJson(const QJsonObject& o)
 {
     JournalEntryModel e;
     e.id = requiredText(o, u"id"_s, u"the journal entry"_s);
-    e.entryNumber = JsonRead::text(o, u"entryNumber"_s);
-    e.entryDate = dateOf(o, u"entryDate"_s);
-    e.description = JsonRead::text(o, u"description"_s);
-    e.status = JsonRead::text(o, u"status"_s, u"draft"_s);
-    e.referenceType = JsonRead::textOrNone(o, u"referenceType"_s);
-    e.referenceId = JsonRead::textOrNone(o, u"referenceId"_s);
+    readJsonMembers<FinanceAnswerReads>(o, e,
+        {{u"entryNumber", &JournalEntryModel::entryNumber}, {u"entryDate", &JournalEntryModel::entryDate},
+            {u"description", &JournalEntryModel::description}, {u"status", &JournalEntryModel::status},
+            {u"referenceType", &JournalEntryModel::referenceType}, {u"referenceId", &JournalEntryModel::referenceId}});
     for (const QJsonObject& line : JsonRead::objects(JsonRead::listOrEmpty(o.value(u"lines"_s), u"the lines"_s)))
         e.lines.append(JournalLineModel::fromJson(line));
     return e;
@@ -147,14 +171,11 @@ PaymentModel PaymentModel::fromJson(const QJsonObject& o)
 {
     PaymentModel p;
     p.id = requiredText(o, u"id"_s, u"the payment"_s);
-    p.paymentNumber = JsonRead::text(o, u"paymentNumber"_s);
-    p.paymentType = JsonRead::text(o, u"paymentType"_s);
-    p.contactId = JsonRead::textOrNone(o, u"contactId"_s);
-    p.paymentDate = dateOf(o, u"paymentDate"_s);
-    p.amount = JsonRead::number(o.value(u"amount"_s));
-    p.paymentMethod = JsonRead::text(o, u"paymentMethod"_s);
-    p.referenceNumber = JsonRead::textOrNone(o, u"referenceNumber"_s);
-    p.status = JsonRead::text(o, u"status"_s, u"draft"_s);
+    readJsonMembers<FinanceAnswerReads>(o, p,
+        {{u"paymentNumber", &PaymentModel::paymentNumber}, {u"paymentType", &PaymentModel::paymentType},
+            {u"contactId", &PaymentModel::contactId}, {u"paymentDate", &PaymentModel::paymentDate},
+            {u"amount", &PaymentModel::amount}, {u"paymentMethod", &PaymentModel::paymentMethod},
+            {u"referenceNumber", &PaymentModel::referenceNumber}, {u"status", &PaymentModel::status}});
     return p;
 }
 
@@ -162,12 +183,10 @@ ContactLedgerEntry ContactLedgerEntry::fromJson(const QJsonObject& o, const QDat
 {
     ContactLedgerEntry e;
     e.entryDate = JsonRead::isoDate(QJsonValue(JsonRead::text(o, u"entryDate"_s))).value_or(now);
-    e.description = JsonRead::text(o, u"description"_s);
-    e.refNumber = JsonRead::textOrNone(o, u"refNumber"_s);
-    e.entryType = JsonRead::text(o, u"entryType"_s);
-    e.debit = JsonRead::number(o.value(u"debit"_s));
-    e.credit = JsonRead::number(o.value(u"credit"_s));
-    e.balance = JsonRead::number(o.value(u"balance"_s));
+    readJsonMembers<FinanceAnswerReads>(o, e,
+        {{u"description", &ContactLedgerEntry::description}, {u"refNumber", &ContactLedgerEntry::refNumber},
+            {u"entryType", &ContactLedgerEntry::entryType}, {u"debit", &ContactLedgerEntry::debit},
+            {u"credit", &ContactLedgerEntry::credit}, {u"balance", &ContactLedgerEntry::balance}});
     return e;
 }
 
@@ -279,13 +298,13 @@ QCoro::Task<JournalEntryPage> FinanceOnlineRepository::fetchJournalEntries() con
 QCoro::Task<JournalEntryModel> FinanceOnlineRepository::createJournalEntry(QJsonObject body) const
 {
     const ApiResponse r = co_await m_api->postData(u"/accounting/journal-entries"_s, body);
-    co_return JournalEntryModel::fromJson(recordOf(ApiClient::unwrap(r), u"the journal entry"_s));
+    co_return entryOf(r);
 }
 
 QCoro::Task<JournalEntryModel> FinanceOnlineRepository::postJournalEntry(QString id) const
 {
     const ApiResponse r = co_await m_api->postData(u"/accounting/journal-entries/"_s + pathSegment(id) + u"/post"_s, QJsonObject());
-    co_return JournalEntryModel::fromJson(recordOf(ApiClient::unwrap(r), u"the journal entry"_s));
+    co_return entryOf(r);
 }
 
 QCoro::Task<JournalEntryModel> FinanceOnlineRepository::createAndPostJournalEntry(QString description, QString entryDate,
@@ -300,7 +319,7 @@ QCoro::Task<JournalEntryModel> FinanceOnlineRepository::voidJournalEntry(Journal
     if (entry.referenceType)
         throw JournalVoidRefused();
     const ApiResponse r = co_await m_api->postData(u"/accounting/journal-entries/"_s + pathSegment(entry.id) + u"/void"_s, QJsonObject());
-    co_return JournalEntryModel::fromJson(recordOf(ApiClient::unwrap(r), u"the journal entry"_s));
+    co_return entryOf(r);
 }
 
 QCoro::Task<PaymentModel> FinanceOnlineRepository::createPayment(PaymentRequest request) const

@@ -2,6 +2,7 @@
 
 #include "core/utils/assign.h"
 #include "core/utils/business_day.h"
+#include "core/utils/enum_names.h"
 #include "core/database/company_store.h"
 #include "core/database/db_scope.h"
 #include "core/database/scope_ticket.h"
@@ -104,25 +105,20 @@ ReportFreshness::ReportFreshness(QObject* parent) : QObject(parent)
     connect(&Localization::instance(), &Localization::languageChanged, this, &ReportFreshness::changed);
 }
 
+namespace report_fetch {
+const EnumNames<ReportSource> sourceNames
+    = {{ReportSource::Live, u"live"}, {ReportSource::Cached, u"cached"}, {ReportSource::None, u"none"}};
+} // namespace report_fetch
+
 QString ReportFreshness::sourceName(ReportSource s)
 {
-    switch (s) {
-    case ReportSource::Live:
-        return u"live"_s;
-    case ReportSource::Cached:
-        return u"cached"_s;
-    case ReportSource::None:
-        break;
-    }
-    return u"none"_s;
+    return enumName(report_fetch::sourceNames, s);
 }
 
 void ReportFreshness::setSourceName(const QString& name)
 {
-    const ReportSource s = name == u"cached"_s ? ReportSource::Cached
-        : name == u"none"_s                    ? ReportSource::None
-                                               : ReportSource::Live;
-    if (assignIfChanged(m_source, s))
+    // A name the view does not know reads as live.
+    if (assignIfChanged(m_source, enumNamed(report_fetch::sourceNames, name, ReportSource::Live)))
         emit changed();
 }
 

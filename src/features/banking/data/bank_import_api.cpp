@@ -3,6 +3,7 @@
 #include "core/l10n/localization.h"
 #include "core/network/api_client.h"
 #include "core/network/form_file_part.h"
+#include "core/network/json_members.h"
 #include "core/network/json_read.h"
 #include "core/sync/apply/json_coerce.h"
 #include "core/network/money_write.h"
@@ -103,6 +104,23 @@ QString strOr(const QJsonValue& v)
 {
     return str(v).value_or(QString());
 }
+
+// The import answers' members read by their type, for readJsonMembers: leniently, an
+// empty text counting as none.
+struct BankImportReads {
+    template <typename T>
+    using Member = JsonMemberOf<T, QString, std::optional<QString>, double, std::optional<double>>;
+    static QString read(const QJsonObject& o, const QString& key, const QString&) { return strOr(o.value(key)); }
+    static std::optional<QString> read(const QJsonObject& o, const QString& key, const std::optional<QString>&)
+    {
+        return str(o.value(key));
+    }
+    static double read(const QJsonObject& o, const QString& key, double) { return toDouble(o.value(key)); }
+    static std::optional<double> read(const QJsonObject& o, const QString& key, const std::optional<double>&)
+    {
+        return toDoubleOrNull(o.value(key));
+    }
+};
 
 // The objects of a list, read as T; those `keep` refuses are left out.
 template <class T, class Keep>
@@ -250,14 +268,12 @@ QByteArray mediaTypeFor(const QString& name)
 StatementRow StatementRow::fromJson(const QJsonObject& o)
 {
     StatementRow r;
-    r.date = strOr(o.value(u"date"_s));
-    r.description = strOr(o.value(u"description"_s));
-    r.debitAmount = toDouble(o.value(u"debitAmount"_s));
-    r.creditAmount = toDouble(o.value(u"creditAmount"_s));
-    r.runningBalance = toDoubleOrNull(o.value(u"runningBalance"_s));
-    r.reference = str(o.value(u"reference"_s));
+    readJsonMembers<BankImportReads>(o, r,
+        {{u"date", &StatementRow::date}, {u"description", &StatementRow::description},
+            {u"debitAmount", &StatementRow::debitAmount}, {u"creditAmount", &StatementRow::creditAmount},
+            {u"runningBalance", &StatementRow::runningBalance}, {u"reference", &StatementRow::reference},
+            {u"reason", &StatementRow::reason}});
     r.isDuplicate = o.value(u"isDuplicate"_s).isBool() && o.value(u"isDuplicate"_s).toBool();
-    r.reason = str(o.value(u"reason"_s));
     return r;
 }
 
@@ -290,22 +306,20 @@ ImportPreview ImportPreview::fromJson(const QJsonObject& o)
 InvoiceCandidate InvoiceCandidate::fromJson(const QJsonObject& o)
 {
     InvoiceCandidate c;
-    c.invoiceId = strOr(o.value(u"invoiceId"_s));
-    c.invoiceNumber = strOr(o.value(u"invoiceNumber"_s));
-    c.balanceDue = toDouble(o.value(u"balanceDue"_s));
-    c.score = toDoubleOrNull(o.value(u"score"_s));
-    c.reason = str(o.value(u"reason"_s));
+    readJsonMembers<BankImportReads>(o, c,
+        {{u"invoiceId", &InvoiceCandidate::invoiceId}, {u"invoiceNumber", &InvoiceCandidate::invoiceNumber},
+            {u"balanceDue", &InvoiceCandidate::balanceDue}, {u"score", &InvoiceCandidate::score},
+            {u"reason", &InvoiceCandidate::reason}});
     return c;
 }
 
 SuggestionTxn SuggestionTxn::fromJson(const QJsonObject& o)
 {
     SuggestionTxn t;
-    t.id = strOr(o.value(u"id"_s));
-    t.transactionDate = strOr(o.value(u"transactionDate"_s));
-    t.description = strOr(o.value(u"description"_s));
-    t.debitAmount = toDouble(o.value(u"debitAmount"_s));
-    t.creditAmount = toDouble(o.value(u"creditAmount"_s));
+    readJsonMembers<BankImportReads>(o, t,
+        {{u"id", &SuggestionTxn::id}, {u"transactionDate", &SuggestionTxn::transactionDate},
+            {u"description", &SuggestionTxn::description}, {u"debitAmount", &SuggestionTxn::debitAmount},
+            {u"creditAmount", &SuggestionTxn::creditAmount}});
     t.suggestions = objectsOf<InvoiceCandidate>(
         o.value(u"suggestions"_s), [](const InvoiceCandidate& c) { return !c.invoiceId.isEmpty(); });
     return t;
@@ -328,17 +342,18 @@ ReconciliationSummary ReconciliationSummary::fromJson(const QJsonObject& o)
     ReconciliationSummary s;
     const QJsonValue account = o.value(u"account"_s);
     s.currentBalance = toDouble(account.isObject() ? account.toObject().value(u"currentBalance"_s) : QJsonValue());
-    s.unreconciledDebits = toDouble(o.value(u"unreconciledDebits"_s));
-    s.unreconciledCredits = toDouble(o.value(u"unreconciledCredits"_s));
-    s.adjustedBalance = toDouble(o.value(u"adjustedBalance"_s));
+    readJsonMembers<BankImportReads>(o, s,
+        {{u"unreconciledDebits", &ReconciliationSummary::unreconciledDebits},
+            {u"unreconciledCredits", &ReconciliationSummary::unreconciledCredits},
+            {u"adjustedBalance", &ReconciliationSummary::adjustedBalance}});
     return s;
 }
 
 ApplyMatchResult ApplyMatchResult::fromJson(const QJsonObject& o)
 {
     ApplyMatchResult r;
-    r.paymentNumber = str(o.value(u"paymentNumber"_s));
-    r.allocated = toDouble(o.value(u"allocated"_s));
+    readJsonMembers<BankImportReads>(
+        o, r, {{u"paymentNumber", &ApplyMatchResult::paymentNumber}, {u"allocated", &ApplyMatchResult::allocated}});
     return r;
 }
 

@@ -3,6 +3,7 @@
 #include "core/l10n/localization.h"
 #include "core/network/api_client.h"
 #include "core/network/api_error.h"
+#include "core/network/json_members.h"
 #include "core/network/money_write.h"
 #include "core/sync/apply/json_coerce.h"
 
@@ -30,6 +31,13 @@ int importAnswerCount(const QJsonObject& o, const QString& key)
 }
 
 namespace {
+
+// The counts of an import answer, for readJsonMembers.
+struct ImportCountReads {
+    template <typename T>
+    using Member = JsonMemberOf<T, int>;
+    static int read(const QJsonObject& o, const QString& key, int) { return importAnswerCount(o, key); }
+};
 
 // The file's content as a hash, and its size: the same file imported again is the same
 // upload, a file changed since is another one.
@@ -72,11 +80,9 @@ ImportFailure ImportFailure::fromJson(const QJsonObject& o)
 ImportOutcome ImportOutcome::fromJson(const QJsonObject& o)
 {
     ImportOutcome out;
-    out.imported = importAnswerCount(o, u"imported"_s);
-    out.skipped = importAnswerCount(o, u"skipped"_s);
-    out.repaired = importAnswerCount(o, u"repaired"_s);
-    out.failed = importAnswerCount(o, u"failed"_s);
-    out.total = importAnswerCount(o, u"total"_s);
+    readJsonMembers<ImportCountReads>(o, out,
+        {{u"imported", &ImportOutcome::imported}, {u"skipped", &ImportOutcome::skipped},
+            {u"repaired", &ImportOutcome::repaired}, {u"failed", &ImportOutcome::failed}, {u"total", &ImportOutcome::total}});
     const QJsonValue failures = o.value(u"failures"_s);
     if (failures.isUndefined() || failures.isNull())
         return out;

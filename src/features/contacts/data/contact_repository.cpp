@@ -227,20 +227,17 @@ CustomersCompanion ContactService::record(const NewContact& v)
     r.contactType = v.contactType;
     r.openingBalance = v.openingBalance;
     r.creditLimit = v.creditLimit;
-    const auto setText = [](Value<std::optional<QString>>& field, const QString& text) {
-        if (!text.isEmpty())
-            field = nonEmptyText(text);
-    };
-    setText(r.phone, v.phone);
-    setText(r.email, v.email);
-    setText(r.address, v.address);
-    setText(r.areaZone, v.areaName);
-    setText(r.areaRemoteId, v.areaRemoteId);
-    setText(r.taxId, v.taxId);
-    setText(r.notes, v.notes);
-    setText(r.paymentTerms, v.paymentTerms);
-    setText(r.bankName, v.bankName);
-    setText(r.accountNumber, v.accountNumber);
+    // The optional texts of the form and the columns they fill; an empty one stays NULL.
+    static const std::pair<QString NewContact::*, Value<std::optional<QString>> CustomersCompanion::*> texts[] = {
+        {&NewContact::phone, &CustomersCompanion::phone}, {&NewContact::email, &CustomersCompanion::email},
+        {&NewContact::address, &CustomersCompanion::address}, {&NewContact::areaName, &CustomersCompanion::areaZone},
+        {&NewContact::areaRemoteId, &CustomersCompanion::areaRemoteId}, {&NewContact::taxId, &CustomersCompanion::taxId},
+        {&NewContact::notes, &CustomersCompanion::notes}, {&NewContact::paymentTerms, &CustomersCompanion::paymentTerms},
+        {&NewContact::bankName, &CustomersCompanion::bankName},
+        {&NewContact::accountNumber, &CustomersCompanion::accountNumber}};
+    for (const auto& [text, column] : texts)
+        if (!(v.*text).isEmpty())
+            r.*column = nonEmptyText(v.*text);
     if (v.collectionDay && !v.collectionDay->isEmpty())
         r.collectionDay = v.collectionDay;
     if (v.tier && !v.tier->isEmpty())

@@ -9,6 +9,7 @@
 #include "core/ui/row_write.h"
 #include "core/utils/assign.h"
 #include "core/utils/click_to_chat.h"
+#include "core/utils/enum_names.h"
 #include "features/contacts/presentation/party_print.h"
 #include "features/dashboard/domain/today_collection.h"
 #include "features/sales/providers/cart_notifier.h"
@@ -133,24 +134,19 @@ void PartyListController::setPartyType(const QString& type)
         rebuild();
 }
 
+namespace party_list_controller {
+const EnumNames<BalanceFilter> balanceNames
+    = {{BalanceFilter::All, u"all"}, {BalanceFilter::Due, u"due"}, {BalanceFilter::Settled, u"settled"}};
+} // namespace party_list_controller
+
 QString PartyListController::balance() const
 {
-    switch (m_filter.balance) {
-    case BalanceFilter::Due:
-        return u"due"_s;
-    case BalanceFilter::Settled:
-        return u"settled"_s;
-    case BalanceFilter::All:
-        break;
-    }
-    return u"all"_s;
+    return enumName(party_list_controller::balanceNames, m_filter.balance);
 }
 
 void PartyListController::setBalance(const QString& balance)
 {
-    m_filter.balance = balance == u"due"_s ? BalanceFilter::Due
-        : balance == u"settled"_s          ? BalanceFilter::Settled
-                                           : BalanceFilter::All;
+    m_filter.balance = enumNamed(party_list_controller::balanceNames, balance, BalanceFilter::All);
     rebuild();
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "core/network/json_members.h"
 #include "core/network/json_read.h"
 
 namespace brovan {
@@ -56,6 +57,31 @@ QList<QPair<QString, QString>> inKeyOrder(const QList<QPair<QString, QString>>& 
 // their order (a QJsonObject would sort them): for a server that keeps the order its
 // requests write.
 QByteArray textWithOrderedMember(QJsonObject o, const QString& member, const QList<QPair<QString, QString>>& pairs);
+
+// A catalogue record's members read by their type, for readJsonMembers: the readers
+// above, an absent text or flag keeping the record's default.
+struct CatalogueReads {
+    template <typename T>
+    using Member = JsonMemberOf<T, QString, std::optional<QString>, double, std::optional<double>, bool,
+        std::optional<bool>, qint64, QDateTime>;
+    static QString read(const QJsonObject& o, const QString& key, const QString& before) { return text(o, key, before); }
+    static std::optional<QString> read(const QJsonObject& o, const QString& key, const std::optional<QString>&)
+    {
+        return optionalText(o, key);
+    }
+    static double read(const QJsonObject& o, const QString& key, double) { return number(o.value(key)); }
+    static std::optional<double> read(const QJsonObject& o, const QString& key, const std::optional<double>&)
+    {
+        return JsonRead::optionalNumber(o.value(key));
+    }
+    static bool read(const QJsonObject& o, const QString& key, bool before) { return boolean(o, key, before); }
+    static std::optional<bool> read(const QJsonObject& o, const QString& key, const std::optional<bool>&)
+    {
+        return optionalBoolean(o, key);
+    }
+    static qint64 read(const QJsonObject& o, const QString& key, qint64) { return wholeNumber(o.value(key)); }
+    static QDateTime read(const QJsonObject& o, const QString& key, const QDateTime&) { return dateTime(o.value(key)); }
+};
 
 } // namespace CatalogueJson
 

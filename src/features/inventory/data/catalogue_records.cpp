@@ -13,26 +13,21 @@ using namespace CatalogueJson;
 StockLevel StockLevel::fromJson(const QJsonObject& o)
 {
     StockLevel s;
-    s.id = text(o, u"id"_s);
-    s.stockQty = number(o.value(u"stockQty"_s));
-    s.reorderLevel = number(o.value(u"reorderLevel"_s));
+    readJsonMembers<CatalogueReads>(
+        o, s, {{u"id", &StockLevel::id}, {u"stockQty", &StockLevel::stockQty}, {u"reorderLevel", &StockLevel::reorderLevel}});
     return s;
 }
 
 StockMovementRow StockMovementRow::fromJson(const QJsonObject& o)
 {
     StockMovementRow r;
-    r.id = text(o, u"id"_s);
-    r.movementDate = dateTime(o.value(u"movementDate"_s));
-    r.movementType = text(o, u"movementType"_s);
-    r.quantity = number(o.value(u"quantity"_s));
-    r.unitCost = number(o.value(u"unitCost"_s));
-    r.referenceType = optionalText(o, u"referenceType"_s);
-    r.referenceId = optionalText(o, u"referenceId"_s);
-    r.refNumber = optionalText(o, u"refNumber"_s);
-    r.notes = optionalText(o, u"notes"_s);
-    r.warehouseName = optionalText(o, u"warehouseName"_s);
-    r.runningBalance = number(o.value(u"runningBalance"_s));
+    readJsonMembers<CatalogueReads>(o, r,
+        {{u"id", &StockMovementRow::id}, {u"movementDate", &StockMovementRow::movementDate},
+            {u"movementType", &StockMovementRow::movementType}, {u"quantity", &StockMovementRow::quantity},
+            {u"unitCost", &StockMovementRow::unitCost}, {u"referenceType", &StockMovementRow::referenceType},
+            {u"referenceId", &StockMovementRow::referenceId}, {u"refNumber", &StockMovementRow::refNumber},
+            {u"notes", &StockMovementRow::notes}, {u"warehouseName", &StockMovementRow::warehouseName},
+            {u"runningBalance", &StockMovementRow::runningBalance}});
     // A key beyond the ledger's own: taken when it is text, never a reason to fail.
     if (const QJsonValue id = o.value(u"clientRequestId"_s); id.isString() && !id.toString().isEmpty())
         r.clientRequestId = id.toString();
@@ -48,18 +43,16 @@ catalogue::ProductVariant catalogue::ProductVariant::fromJson(const QJsonObject&
 {
     ProductVariant v;
     v.id = requiredId(o, u"variant"_s);
-    v.productId = text(o, u"productId"_s);
-    v.sku = text(o, u"sku"_s);
-    v.barcode = optionalText(o, u"barcode"_s);
+    readJsonMembers<CatalogueReads>(
+        o, v, {{u"productId", &ProductVariant::productId}, {u"sku", &ProductVariant::sku}, {u"barcode", &ProductVariant::barcode}});
     const QJsonObject attrs = objectOrNull(o.value(u"attributes"_s), u"\"attributes\""_s);
     // QJsonObject sorts its keys: the list answer's reader puts back the server's order.
     for (auto it = attrs.begin(); it != attrs.end(); ++it)
         v.attributes.append({it.key(), textForm(it.value())});
-    v.salePrice = JsonRead::optionalNumber(o.value(u"salePrice"_s));
-    v.costPrice = JsonRead::optionalNumber(o.value(u"costPrice"_s));
-    v.wholesalePrice = JsonRead::optionalNumber(o.value(u"wholesalePrice"_s));
-    v.isActive = boolean(o, u"isActive"_s, true);
-    v.currentStock = number(o.value(u"currentStock"_s));
+    readJsonMembers<CatalogueReads>(o, v,
+        {{u"salePrice", &ProductVariant::salePrice}, {u"costPrice", &ProductVariant::costPrice},
+            {u"wholesalePrice", &ProductVariant::wholesalePrice}, {u"isActive", &ProductVariant::isActive},
+            {u"currentStock", &ProductVariant::currentStock}});
     return v;
 }
 

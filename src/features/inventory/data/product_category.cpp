@@ -11,10 +11,9 @@ using namespace CatalogueJson;
 CategoryCustomField CategoryCustomField::fromJson(const QJsonObject& o)
 {
     CategoryCustomField f;
-    f.key = text(o, u"key"_s);
-    f.label = text(o, u"label"_s);
-    f.type = text(o, u"type"_s, u"text"_s);
-    f.required = boolean(o, u"required"_s, false);
+    readJsonMembers<CatalogueReads>(o, f,
+        {{u"key", &CategoryCustomField::key}, {u"label", &CategoryCustomField::label}, {u"type", &CategoryCustomField::type},
+            {u"required", &CategoryCustomField::required}});
     return f;
 }
 
@@ -30,22 +29,18 @@ ProductCategory ProductCategory::fromJson(const QJsonObject& o)
 {
     ProductCategory c;
     c.id = requiredId(o, u"category"_s);
-    c.parentId = optionalText(o, u"parentId"_s);
-    c.name = text(o, u"name"_s);
-    c.nameBn = optionalText(o, u"nameBn"_s);
-    c.description = optionalText(o, u"description"_s);
-    c.defaultUnit = optionalText(o, u"defaultUnit"_s);
-    c.defaultVatRate = JsonRead::optionalNumber(o.value(u"defaultVatRate"_s));
-    c.productProfile = optionalText(o, u"productProfile"_s);
+    readJsonMembers<CatalogueReads>(o, c,
+        {{u"parentId", &ProductCategory::parentId}, {u"name", &ProductCategory::name}, {u"nameBn", &ProductCategory::nameBn},
+            {u"description", &ProductCategory::description}, {u"defaultUnit", &ProductCategory::defaultUnit},
+            {u"defaultVatRate", &ProductCategory::defaultVatRate}, {u"productProfile", &ProductCategory::productProfile}});
     for (const QJsonValue& e : listOrNull(o.value(u"customFields"_s), u"\"customFields\""_s))
         if (e.isObject())
             c.customFields.append(CategoryCustomField::fromJson(e.toObject()));
-    c.imageUrl = optionalText(o, u"imageUrl"_s);
-    c.position = wholeNumber(o.value(u"position"_s));
+    readJsonMembers<CatalogueReads>(o, c,
+        {{u"imageUrl", &ProductCategory::imageUrl}, {u"position", &ProductCategory::position}, {u"path", &ProductCategory::path},
+            {u"isActive", &ProductCategory::isActive}});
     if (const QJsonValue v = o.value(u"depth"_s); !v.isNull() && !v.isUndefined())
         c.depth = wholeNumber(v);
-    c.path = text(o, u"path"_s);
-    c.isActive = optionalBoolean(o, u"isActive"_s);
     return c;
 }
 

@@ -13,18 +13,19 @@ using namespace CatalogueJson;
 ProductSettings ProductSettings::fromJson(const QJsonObject& o)
 {
     ProductSettings s;
-    s.inventoryTrackingEnabled = boolean(o, u"inventoryTrackingEnabled"_s, true);
-    s.multipleUnitsEnabled = boolean(o, u"multipleUnitsEnabled"_s, true);
-    s.customUnitsEnabled = boolean(o, u"customUnitsEnabled"_s, true);
-    s.productTaxEnabled = boolean(o, u"productTaxEnabled"_s, true);
-    s.businessFieldsEnabled = boolean(o, u"businessFieldsEnabled"_s, true);
-    s.barcodeEnabled = boolean(o, u"barcodeEnabled"_s, true);
-    s.bilingualNameEnabled = boolean(o, u"bilingualNameEnabled"_s, false);
-    s.wholesalePriceEnabled = boolean(o, u"wholesalePriceEnabled"_s, true);
-    s.brandEnabled = boolean(o, u"brandEnabled"_s, true);
-    s.skuEnabled = boolean(o, u"skuEnabled"_s, true);
-    s.reorderLevelEnabled = boolean(o, u"reorderLevelEnabled"_s, true);
-    s.statusEnabled = boolean(o, u"statusEnabled"_s, true);
+    // A switch the answer leaves out keeps its default: on, but for bilingual names.
+    readJsonMembers<CatalogueReads>(o, s,
+        {{u"inventoryTrackingEnabled", &ProductSettings::inventoryTrackingEnabled},
+            {u"multipleUnitsEnabled", &ProductSettings::multipleUnitsEnabled},
+            {u"customUnitsEnabled", &ProductSettings::customUnitsEnabled},
+            {u"productTaxEnabled", &ProductSettings::productTaxEnabled},
+            {u"businessFieldsEnabled", &ProductSettings::businessFieldsEnabled},
+            {u"barcodeEnabled", &ProductSettings::barcodeEnabled},
+            {u"bilingualNameEnabled", &ProductSettings::bilingualNameEnabled},
+            {u"wholesalePriceEnabled", &ProductSettings::wholesalePriceEnabled},
+            {u"brandEnabled", &ProductSettings::brandEnabled}, {u"skuEnabled", &ProductSettings::skuEnabled},
+            {u"reorderLevelEnabled", &ProductSettings::reorderLevelEnabled},
+            {u"statusEnabled", &ProductSettings::statusEnabled}});
     return s;
 }
 

@@ -47,11 +47,10 @@ size_t qHash(const ProductQuery& q, size_t seed)
 ProductListSummary ProductListSummary::fromJson(const QJsonObject& o)
 {
     ProductListSummary s;
-    s.count = wholeNumber(o.value(u"count"_s));
-    s.totalQty = number(o.value(u"totalQty"_s));
-    s.totalValue = number(o.value(u"totalValue"_s));
-    s.lowCount = wholeNumber(o.value(u"lowCount"_s));
-    s.outCount = wholeNumber(o.value(u"outCount"_s));
+    readJsonMembers<CatalogueReads>(o, s,
+        {{u"count", &ProductListSummary::count}, {u"totalQty", &ProductListSummary::totalQty},
+            {u"totalValue", &ProductListSummary::totalValue}, {u"lowCount", &ProductListSummary::lowCount},
+            {u"outCount", &ProductListSummary::outCount}});
     return s;
 }
 

@@ -1,6 +1,7 @@
 #include "features/settings/data/data_services_api.h"
 
 #include "core/network/api_client.h"
+#include "core/network/json_members.h"
 #include "core/network/json_read.h"
 #include "core/utils/typed_number.h"
 
@@ -73,11 +74,9 @@ QList<AuditEntry> auditEntries(const QJsonValue& unwrapped)
     QList<AuditEntry> out;
     for (const QJsonObject& o : JsonRead::objects(v.toArray())) {
         AuditEntry e;
-        e.userName = JsonRead::looseTextOrNone(o.value(u"userName"_s));
-        e.userEmail = JsonRead::looseTextOrNone(o.value(u"userEmail"_s));
-        e.action = JsonRead::looseText(o.value(u"action"_s));
-        e.entityType = JsonRead::looseText(o.value(u"entityType"_s));
-        e.description = JsonRead::looseTextOrNone(o.value(u"description"_s));
+        readJsonMembers<LooseTextReads>(o, e,
+            {{u"userName", &AuditEntry::userName}, {u"userEmail", &AuditEntry::userEmail}, {u"action", &AuditEntry::action},
+                {u"entityType", &AuditEntry::entityType}, {u"description", &AuditEntry::description}});
         e.time = auditTimeForm(o.value(u"createdAt"_s));
         out << e;
     }
@@ -156,6 +155,22 @@ bool flagOffOnlyFalse(const QJsonObject& o, const QString& key)
 {
     return !(o.value(key).isBool() && !o.value(key).toBool());
 }
+
+// The store record's members: texts strictly, a flag only as a JSON boolean; an absent
+// text or a flag of another kind keeps the form's default.
+struct StoreRecordReads {
+    template <typename T>
+    using Member = JsonMemberOf<T, QString, bool>;
+    static QString read(const QJsonObject& o, const QString& key, const QString& before)
+    {
+        return JsonRead::text(o, key, before);
+    }
+    static bool read(const QJsonObject& o, const QString& key, bool before)
+    {
+        const QJsonValue v = o.value(key);
+        return v.isBool() ? v.toBool() : before;
+    }
+};
 
 // A gateway's member: null or absent leave the form as it is; not an object fails.
 std::optional<QJsonObject> gatewayMember(const QJsonObject& doc, const QString& key)
@@ -237,21 +252,15 @@ void readStoreRecord(const QJsonValue& unwrapped, StoreSetupForm& form)
         return;
     }
     const QJsonObject o = JsonRead::object(unwrapped, u"the store"_s);
-    StoreSetupForm next = form;
-    next.name = JsonRead::text(o, u"name"_s);
-    next.slug = JsonRead::text(o, u"slug"_s);
-    next.description = JsonRead::text(o, u"description"_s);
-    next.logoUrl = JsonRead::text(o, u"logoUrl"_s);
-    next.bannerUrl = JsonRead::text(o, u"bannerUrl"_s);
-    next.phone = JsonRead::text(o, u"phone"_s);
-    next.email = JsonRead::text(o, u"email"_s);
-    next.address = JsonRead::text(o, u"address"_s);
-    next.notifyPhone = JsonRead::text(o, u"notifyPhone"_s);
-    next.primaryColor = JsonRead::text(o, u"primaryColor"_s, u"#3b82f6"_s);
-    next.codEnabled = flagOffOnlyFalse(o, u"codEnabled"_s);
-    next.onlinePaymentEnabled = flagOnlyTrue(o, u"onlinePaymentEnabled"_s);
-    next.isActive = flagOnlyTrue(o, u"isActive"_s);
-    next.areas.clear();
+    // Every member is read, each from the form's defaults rather than what it held.
+    StoreSetupForm next;
+    readJsonMembers<StoreRecordReads>(o, next,
+        {{u"name", &StoreSetupForm::name}, {u"slug", &StoreSetupForm::slug}, {u"description", &StoreSetupForm::description},
+            {u"logoUrl", &StoreSetupForm::logoUrl}, {u"bannerUrl", &StoreSetupForm::bannerUrl},
+            {u"phone", &StoreSetupForm::phone}, {u"email", &StoreSetupForm::email}, {u"address", &StoreSetupForm::address},
+            {u"notifyPhone", &StoreSetupForm::notifyPhone}, {u"primaryColor", &StoreSetupForm::primaryColor},
+            {u"codEnabled", &StoreSetupForm::codEnabled}, {u"onlinePaymentEnabled", &StoreSetupForm::onlinePaymentEnabled},
+            {u"isActive", &StoreSetupForm::isActive}});
     const QJsonValue areas = o.value(u"deliveryAreas"_s);
     if (!areas.isUndefined() && !areas.isNull()) {
         if (!areas.isArray())

@@ -2,6 +2,7 @@
 
 #include "core/network/api_client.h"
 #include "core/network/json_read.h"
+#include "core/utils/enum_names.h"
 #include "features/contacts/data/contact_import.h"
 
 #include <QFileInfo>
@@ -91,26 +92,41 @@ bool themeFlag(const QJsonObject& o, const QString& key, bool fallback)
     return JsonRead::boolean(o, key, fallback);
 }
 
-// An enum's value by its name; any other text, absent or null give the default.
+// The names of the styles, the default first.
+const EnumNames<StoreFont> fontNames = {{StoreFont::Sans, u"sans"}, {StoreFont::Serif, u"serif"}, {StoreFont::Modern, u"modern"}};
+const EnumNames<LayoutRadius> radiusNames = {{LayoutRadius::Rounded, u"rounded"}, {LayoutRadius::Sharp, u"sharp"}};
+const EnumNames<CardStyle> cardStyleNames
+    = {{CardStyle::Standard, u"standard"}, {CardStyle::Overlay, u"overlay"}, {CardStyle::Minimal, u"minimal"}};
+const EnumNames<HeroStyle> heroStyleNames
+    = {{HeroStyle::Slider, u"slider"}, {HeroStyle::Banner, u"banner"}, {HeroStyle::Split, u"split"}};
+const EnumNames<HeaderStyle> headerStyleNames = {{HeaderStyle::Left, u"left"}, {HeaderStyle::Center, u"center"}};
+
+// A style by its name; any other text, absent or null give the default.
 template <typename E>
-E themeEnum(const QJsonObject& o, const QString& key, std::initializer_list<std::pair<const char*, E>> names, E fallback)
+E themeEnum(const QJsonObject& o, const QString& key)
 {
     const std::optional<QString> v = JsonRead::textOrNone(o, key);
-    if (!v)
-        return fallback;
-    for (const auto& [name, value] : names)
-        if (*v == QLatin1StringView(name))
-            return value;
-    return fallback;
+    return v ? styleNamed<E>(*v) : E{};
 }
 
 } // namespace
 
-QString nameOf(StoreFont v) { return v == StoreFont::Serif ? u"serif"_s : v == StoreFont::Modern ? u"modern"_s : u"sans"_s; }
-QString nameOf(LayoutRadius v) { return v == LayoutRadius::Sharp ? u"sharp"_s : u"rounded"_s; }
-QString nameOf(CardStyle v) { return v == CardStyle::Overlay ? u"overlay"_s : v == CardStyle::Minimal ? u"minimal"_s : u"standard"_s; }
-QString nameOf(HeroStyle v) { return v == HeroStyle::Banner ? u"banner"_s : v == HeroStyle::Split ? u"split"_s : u"slider"_s; }
-QString nameOf(HeaderStyle v) { return v == HeaderStyle::Center ? u"center"_s : u"left"_s; }
+QString nameOf(StoreFont v) { return enumName(fontNames, v); }
+QString nameOf(LayoutRadius v) { return enumName(radiusNames, v); }
+QString nameOf(CardStyle v) { return enumName(cardStyleNames, v); }
+QString nameOf(HeroStyle v) { return enumName(heroStyleNames, v); }
+QString nameOf(HeaderStyle v) { return enumName(headerStyleNames, v); }
+
+template <>
+StoreFont styleNamed<StoreFont>(QStringView name) { return enumNamed(fontNames, name, StoreFont::Sans); }
+template <>
+LayoutRadius styleNamed<LayoutRadius>(QStringView name) { return enumNamed(radiusNames, name, LayoutRadius::Rounded); }
+template <>
+CardStyle styleNamed<CardStyle>(QStringView name) { return enumNamed(cardStyleNames, name, CardStyle::Standard); }
+template <>
+HeroStyle styleNamed<HeroStyle>(QStringView name) { return enumNamed(heroStyleNames, name, HeroStyle::Slider); }
+template <>
+HeaderStyle styleNamed<HeaderStyle>(QStringView name) { return enumNamed(headerStyleNames, name, HeaderStyle::Left); }
 
 ThemeAnnouncement ThemeAnnouncement::copyWith(const Changes& c) const
 {
@@ -226,10 +242,10 @@ ThemeLayout ThemeLayout::copyWith(const Changes& c) const
 ThemeLayout ThemeLayout::fromJson(const QJsonObject& o)
 {
     ThemeLayout l;
-    l.radius = themeEnum(o, u"radius"_s, {{"sharp", LayoutRadius::Sharp}}, LayoutRadius::Rounded);
-    l.cardStyle = themeEnum(o, u"cardStyle"_s, {{"overlay", CardStyle::Overlay}, {"minimal", CardStyle::Minimal}}, CardStyle::Standard);
-    l.heroStyle = themeEnum(o, u"heroStyle"_s, {{"banner", HeroStyle::Banner}, {"split", HeroStyle::Split}}, HeroStyle::Slider);
-    l.headerStyle = themeEnum(o, u"headerStyle"_s, {{"center", HeaderStyle::Center}}, HeaderStyle::Left);
+    l.radius = themeEnum<LayoutRadius>(o, u"radius"_s);
+    l.cardStyle = themeEnum<CardStyle>(o, u"cardStyle"_s);
+    l.heroStyle = themeEnum<HeroStyle>(o, u"heroStyle"_s);
+    l.headerStyle = themeEnum<HeaderStyle>(o, u"headerStyle"_s);
     return l;
 }
 QJsonObject ThemeLayout::toJson() const
@@ -263,7 +279,7 @@ StoreTheme StoreTheme::withDefaults(const std::optional<QJsonObject>& json)
     t.sections = ThemeSections::fromJson(themePart(o, u"sections"_s));
     t.footer = ThemeFooter::fromJson(themePart(o, u"footer"_s));
     t.colors = ThemeColors::fromJson(themePart(o, u"colors"_s));
-    t.font = themeEnum(o, u"font"_s, {{"serif", StoreFont::Serif}, {"modern", StoreFont::Modern}}, StoreFont::Sans);
+    t.font = themeEnum<StoreFont>(o, u"font"_s);
     t.layout = ThemeLayout::fromJson(themePart(o, u"layout"_s));
     return t;
 }

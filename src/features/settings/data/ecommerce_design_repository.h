@@ -24,6 +24,19 @@ QString nameOf(LayoutRadius v);
 QString nameOf(CardStyle v);
 QString nameOf(HeroStyle v);
 QString nameOf(HeaderStyle v);
+// A style by the name nameOf gives it; any other name gives the first style, the default.
+template <typename E>
+E styleNamed(QStringView name);
+template <>
+StoreFont styleNamed<StoreFont>(QStringView name);
+template <>
+LayoutRadius styleNamed<LayoutRadius>(QStringView name);
+template <>
+CardStyle styleNamed<CardStyle>(QStringView name);
+template <>
+HeroStyle styleNamed<HeroStyle>(QStringView name);
+template <>
+HeaderStyle styleNamed<HeaderStyle>(QStringView name);
 
 struct ThemeAnnouncement {
     bool enabled = false;

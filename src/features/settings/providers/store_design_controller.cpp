@@ -154,19 +154,15 @@ void StoreDesignController::setValue(const QString& key, const QVariant& value)
     else if (key == u"colors.accent")
         setTheme(t.copyWith({.colors = t.colors.copyWith({.accent = text})}));
     else if (key == u"font")
-        setTheme(t.copyWith({.font = text == u"serif" ? StoreFont::Serif : text == u"modern" ? StoreFont::Modern : StoreFont::Sans}));
+        setTheme(t.copyWith({.font = styleNamed<StoreFont>(text)}));
     else if (key == u"layout.radius")
-        setTheme(t.copyWith({.layout = t.layout.copyWith({.radius = text == u"sharp" ? LayoutRadius::Sharp : LayoutRadius::Rounded})}));
+        setTheme(t.copyWith({.layout = t.layout.copyWith({.radius = styleNamed<LayoutRadius>(text)})}));
     else if (key == u"layout.cardStyle")
-        setTheme(t.copyWith({.layout = t.layout.copyWith({.cardStyle = text == u"overlay" ? CardStyle::Overlay
-                                                              : text == u"minimal"                 ? CardStyle::Minimal
-                                                                                                   : CardStyle::Standard})}));
+        setTheme(t.copyWith({.layout = t.layout.copyWith({.cardStyle = styleNamed<CardStyle>(text)})}));
     else if (key == u"layout.heroStyle")
-        setTheme(t.copyWith({.layout = t.layout.copyWith({.heroStyle = text == u"banner" ? HeroStyle::Banner
-                                                              : text == u"split"                  ? HeroStyle::Split
-                                                                                                  : HeroStyle::Slider})}));
+        setTheme(t.copyWith({.layout = t.layout.copyWith({.heroStyle = styleNamed<HeroStyle>(text)})}));
     else if (key == u"layout.headerStyle")
-        setTheme(t.copyWith({.layout = t.layout.copyWith({.headerStyle = text == u"center" ? HeaderStyle::Center : HeaderStyle::Left})}));
+        setTheme(t.copyWith({.layout = t.layout.copyWith({.headerStyle = styleNamed<HeaderStyle>(text)})}));
     if (key.startsWith(u"social.") || key == u"announcement.text" || key == u"footer.about")
         emit stateChanged();
 }

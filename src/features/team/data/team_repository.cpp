@@ -4,6 +4,7 @@
 #include "core/l10n/page_name.h"
 #include "core/network/api_client.h"
 #include "core/network/api_error.h"
+#include "core/network/json_members.h"
 #include "core/network/json_read.h"
 #include "core/network/path_segment.h"
 
@@ -119,14 +120,10 @@ QString TeamException::message() const
 TeamUser TeamUser::fromJson(const QJsonObject& json)
 {
     TeamUser u;
-    u.id = textOf(json, u"id"_s);
-    u.email = textOf(json, u"email"_s);
-    u.fullName = textOf(json, u"fullName"_s);
-    u.fullNameBn = optionalText(json, u"fullNameBn"_s);
-    u.roleId = optionalText(json, u"roleId"_s);
-    u.roleName = optionalText(json, u"roleName"_s);
-    u.roleNameBn = optionalText(json, u"roleNameBn"_s);
-    u.role = textOf(json, u"role"_s);
+    readJsonMembers<LooseTextReads>(json, u,
+        {{u"id", &TeamUser::id}, {u"email", &TeamUser::email}, {u"fullName", &TeamUser::fullName},
+            {u"fullNameBn", &TeamUser::fullNameBn}, {u"roleId", &TeamUser::roleId}, {u"roleName", &TeamUser::roleName},
+            {u"roleNameBn", &TeamUser::roleNameBn}, {u"role", &TeamUser::role}});
     u.isActive = json.value(u"isActive"_s) != QJsonValue(false);
     return u;
 }
@@ -143,9 +140,8 @@ QString TeamUser::displayRole() const
 TeamRole TeamRole::fromJson(const QJsonObject& json)
 {
     TeamRole r;
-    r.id = textOf(json, u"id"_s);
-    r.name = textOf(json, u"name"_s);
-    r.nameBn = optionalText(json, u"nameBn"_s);
+    readJsonMembers<LooseTextReads>(
+        json, r, {{u"id", &TeamRole::id}, {u"name", &TeamRole::name}, {u"nameBn", &TeamRole::nameBn}});
     r.isSystem = json.value(u"isSystem"_s) == QJsonValue(true);
     for (const QJsonValue& p : json.value(u"permissions"_s).toArray())
         r.permissions << JsonRead::textForm(p);
@@ -159,12 +155,9 @@ TeamRole TeamRole::fromJson(const QJsonObject& json)
 TeamBranch TeamBranch::fromJson(const QJsonObject& json)
 {
     TeamBranch b;
-    b.id = textOf(json, u"id"_s);
-    b.code = textOf(json, u"code"_s);
-    b.name = textOf(json, u"name"_s);
-    b.nameBn = optionalText(json, u"nameBn"_s);
-    b.address = optionalText(json, u"address"_s);
-    b.phone = optionalText(json, u"phone"_s);
+    readJsonMembers<LooseTextReads>(json, b,
+        {{u"id", &TeamBranch::id}, {u"code", &TeamBranch::code}, {u"name", &TeamBranch::name},
+            {u"nameBn", &TeamBranch::nameBn}, {u"address", &TeamBranch::address}, {u"phone", &TeamBranch::phone}});
     b.isDefault = json.value(u"isDefault"_s) == QJsonValue(true);
     return b;
 }
