@@ -4,6 +4,7 @@
 #include "core/database/database_provider.h"
 #include "core/database/row_edit.h"
 #include "core/database/statement.h"
+#include "core/network/json_put.h"
 #include "core/sync/local_row_queue.h"
 #include "core/sync/push/refused_rows.h"
 #include "core/sync/push/sync_helpers.h"
@@ -241,12 +242,9 @@ qint64 ProductVariantRepository::createVariant(DbConnection& c, const QString& p
         const qint64 id = t.insert(ProductVariantsCompanion::insert(rest));
         QJsonObject p{{u"_parentRemoteId"_s, productRemoteId}, {u"sku"_s, sku},
             {u"attributes"_s, variantAttributesJson(in.attributes)}};
-        if (in.barcode)
-            p.insert(u"barcode"_s, *in.barcode);
-        if (in.salePrice)
-            p.insert(u"salePrice"_s, *in.salePrice);
-        if (in.costPrice)
-            p.insert(u"costPrice"_s, *in.costPrice);
+        insertIfSet(p, u"barcode"_s, in.barcode);
+        insertIfSet(p, u"salePrice"_s, in.salePrice);
+        insertIfSet(p, u"costPrice"_s, in.costPrice);
         SyncHelpers::enqueueCreate(t, u"ProductVariant"_s, id, p);
         return id;
     });
@@ -777,8 +775,7 @@ MaybeRefusal AffiliateRepository::processWithdrawal(
         t.execute(u"UPDATE affiliate_withdrawals SET status = ?, note = ?, processed_at = ? WHERE id = ?"_s,
             {decision, trimmed ? QVariant(*trimmed) : QVariant(), now.toSecsSinceEpoch(), id});
         QJsonObject p{{u"remoteId"_s, *row->remoteId}, {u"action"_s, decision}};
-        if (trimmed)
-            p.insert(u"note"_s, *trimmed);
+        insertIfSet(p, u"note"_s, trimmed);
         SyncHelpers::enqueueUpdate(t, u"AffiliateWithdrawalAction"_s, id, p);
         return std::nullopt;
     });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/access/access_control_provider.h"
+#include "core/database/live_query.h"
 #include "core/network/api_error.h"
 #include "core/utils/typed_number.h"
 
@@ -9,6 +10,7 @@
 #include <QVariant>
 #include <cmath>
 #include <exception>
+#include <functional>
 #include <optional>
 
 // What the online store's controllers share. Each keeps its live lists behind a private
@@ -28,6 +30,30 @@ void followAccess(Controller* controller)
 {
     QObject::connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, controller,
         &Controller::accessChanged);
+}
+
+// A screen's live list: `signal` follows its answers, after `refresh` (when given) has
+// rebuilt what the screen derives from them, and its failed reads, which change no rows
+// but are shown by the screen itself.
+template <class Controller>
+void followList(
+    Controller* controller, LiveQueryBase* list, void (Controller::*signal)(), std::function<void()> refresh = {})
+{
+    if (refresh)
+        QObject::connect(list, &LiveQueryBase::changed, controller, [controller, signal, refresh] {
+            refresh();
+            (controller->*signal)();
+        });
+    else
+        QObject::connect(list, &LiveQueryBase::changed, controller, signal);
+    QObject::connect(list, &LiveQueryBase::errorChanged, controller, signal);
+}
+
+// The list's first read still runs. A failed one has ended too: its failure shows, not
+// the loading placeholder.
+inline bool firstReadRuns(const LiveQueryBase& list)
+{
+    return !list.isReady() && list.error().isEmpty();
 }
 
 inline QString optionalText(const std::optional<QString>& v)

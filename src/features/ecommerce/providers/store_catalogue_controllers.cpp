@@ -34,12 +34,7 @@ struct OnlineProductsController::Parts {
 OnlineProductsController::OnlineProductsController(QObject* parent) : StoreFormController(parent), d(std::make_unique<Parts>())
 {
     d->products = ProductVariantRepository::forCurrentDatabase().watchVariantableProducts(this);
-    connect(d->products, &LiveQueryBase::changed, this, [this] {
-        d->refilter();
-        emit rowsChanged();
-    });
-    // A failed read changes no rows: the screen is told of it by itself.
-    connect(d->products, &LiveQueryBase::errorChanged, this, &OnlineProductsController::rowsChanged);
+    followList(this, d->products, &OnlineProductsController::rowsChanged, [this] { d->refilter(); });
 }
 
 OnlineProductsController::~OnlineProductsController() = default;
@@ -51,8 +46,7 @@ void OnlineProductsController::setQuery(const QString& q)
     emit rowsChanged();
 }
 int OnlineProductsController::count() const { return int(d->shown.size()); }
-// A failed first read has ended too: the failure shows, not the loading placeholder.
-bool OnlineProductsController::loading() const { return !d->products->isReady() && d->products->error().isEmpty(); }
+bool OnlineProductsController::loading() const { return firstReadRuns(*d->products); }
 QString OnlineProductsController::loadError() const { return d->products->error(); }
 void OnlineProductsController::retry() { d->products->refresh(); }
 bool OnlineProductsController::canPublish() const { return may(u"ecommerce.product.publish"); }
@@ -138,18 +132,17 @@ void StoreVariantsController::setProductRemoteId(const QString& id)
     d->variants = nullptr;
     if (!id.isEmpty()) {
         d->variants = ProductVariantRepository::forCurrentDatabase().watchVariants(id, this);
-        connect(d->variants, &LiveQueryBase::changed, this, &StoreVariantsController::variantsChanged);
-        connect(d->variants, &LiveQueryBase::errorChanged, this, &StoreVariantsController::variantsChanged);
+        followList(this, d->variants, &StoreVariantsController::variantsChanged);
     }
     emit variantsChanged();
 }
-bool StoreVariantsController::productsLoading() const { return !d->products->isReady() && d->products->error().isEmpty(); }
+bool StoreVariantsController::productsLoading() const { return firstReadRuns(*d->products); }
 QString StoreVariantsController::productsError() const { return d->products->error(); }
 void StoreVariantsController::retryProducts() { d->products->refresh(); }
 int StoreVariantsController::count() const { return d->variants ? int(d->variants->value().size()) : 0; }
 bool StoreVariantsController::loading() const
 {
-    return d->variants && !d->variants->isReady() && d->variants->error().isEmpty();
+    return d->variants && firstReadRuns(*d->variants);
 }
 QString StoreVariantsController::loadError() const { return d->variants ? d->variants->error() : QString(); }
 void StoreVariantsController::retry()
@@ -277,20 +270,13 @@ BrandsController::BrandsController(QObject* parent) : StoreFormController(parent
     const auto repo = BrandRepository::forCurrentDatabase();
     d->brands = repo.watchBrands(this);
     d->counts = repo.watchBrandProductCounts(this);
-    for (LiveQueryBase* q : {static_cast<LiveQueryBase*>(d->brands), static_cast<LiveQueryBase*>(d->counts)}) {
-        connect(q, &LiveQueryBase::changed, this, [this] {
-            d->refresh();
-            emit rowsChanged();
-        });
-        // A failed read changes no rows: the screen is told of it by itself.
-        connect(q, &LiveQueryBase::errorChanged, this, &BrandsController::rowsChanged);
-    }
+    for (LiveQueryBase* q : {static_cast<LiveQueryBase*>(d->brands), static_cast<LiveQueryBase*>(d->counts)})
+        followList(this, q, &BrandsController::rowsChanged, [this] { d->refresh(); });
 }
 
 BrandsController::~BrandsController() = default;
 int BrandsController::count() const { return int(d->brands->value().size()) + int(d->unlisted.size()); }
-// A failed first read has ended too: the failure shows, not the loading placeholder.
-bool BrandsController::loading() const { return !d->brands->isReady() && d->brands->error().isEmpty(); }
+bool BrandsController::loading() const { return firstReadRuns(*d->brands); }
 QString BrandsController::loadError() const { return d->brands->error(); }
 bool BrandsController::canManage() const { return may(u"ecommerce.store.manage"); }
 

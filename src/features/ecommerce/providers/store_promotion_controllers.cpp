@@ -20,15 +20,12 @@ struct CouponsController::Parts {
 CouponsController::CouponsController(QObject* parent) : StoreFormController(parent), d(std::make_unique<Parts>())
 {
     d->coupons = CouponRepository::forCurrentDatabase().watchCoupons(this);
-    connect(d->coupons, &LiveQueryBase::changed, this, &CouponsController::rowsChanged);
-    // A failed read changes no rows: the screen is told of it by itself.
-    connect(d->coupons, &LiveQueryBase::errorChanged, this, &CouponsController::rowsChanged);
+    followList(this, d->coupons, &CouponsController::rowsChanged);
 }
 
 CouponsController::~CouponsController() = default;
 int CouponsController::count() const { return int(d->coupons->value().size()); }
-// A failed first read has ended too: the failure shows, not the loading placeholder.
-bool CouponsController::loading() const { return !d->coupons->isReady() && d->coupons->error().isEmpty(); }
+bool CouponsController::loading() const { return firstReadRuns(*d->coupons); }
 QString CouponsController::loadError() const { return d->coupons->error(); }
 void CouponsController::retry() { d->coupons->refresh(); }
 bool CouponsController::canManage() const { return may(u"ecommerce.store.manage"); }

@@ -35,12 +35,7 @@ void ReviewsController::watch()
     if (d->reviews)
         d->reviews->deleteLater();
     d->reviews = ReviewRepository::forCurrentDatabase().watchReviews(this);
-    connect(d->reviews, &LiveQueryBase::changed, this, [this] {
-        d->refilter();
-        emit rowsChanged();
-    });
-    // A failed read changes no rows: the screen is told of it by itself.
-    connect(d->reviews, &LiveQueryBase::errorChanged, this, &ReviewsController::rowsChanged);
+    followList(this, d->reviews, &ReviewsController::rowsChanged, [this] { d->refilter(); });
     emit rowsChanged();
 }
 
@@ -54,8 +49,7 @@ void ReviewsController::setFilter(const QString& f)
 }
 int ReviewsController::count() const { return int(d->shown.size()); }
 int ReviewsController::totalCount() const { return int(d->reviews->value().reviews.size()); }
-// A failed first read has ended too: the failure shows, not the loading placeholder.
-bool ReviewsController::loading() const { return !d->reviews->isReady() && d->reviews->error().isEmpty(); }
+bool ReviewsController::loading() const { return firstReadRuns(*d->reviews); }
 QString ReviewsController::loadError() const { return d->reviews->error(); }
 double ReviewsController::average() const { return EcommerceRules::approvedRatingSummary(d->reviews->value().reviews).average; }
 int ReviewsController::approvedCount() const { return EcommerceRules::approvedRatingSummary(d->reviews->value().reviews).count; }

@@ -2,6 +2,7 @@
 
 #include "core/l10n/localization.h"
 #include "core/network/json_read.h"
+#include "core/utils/code_text.h"
 
 #include <QJsonArray>
 #include <QSet>
@@ -165,15 +166,9 @@ QString serviceStatusLabel(const QString& status)
 
 QString serviceStatusTone(const QString& status)
 {
-    if (status == u"open")
-        return u"warning"_s;
-    if (status == u"in_progress")
-        return u"primary"_s;
-    if (status == u"done")
-        return u"success"_s;
-    if (status == u"cancelled")
-        return u"destructive"_s;
-    return u"muted"_s;
+    return textOfCode(status,
+        {{u"open", u"warning"}, {u"in_progress", u"primary"}, {u"done", u"success"}, {u"cancelled", u"destructive"}},
+        u"muted"_s);
 }
 
 } // namespace ElectronicsRules

@@ -3,6 +3,7 @@
 #include "core/l10n/localization.h"
 #include "core/network/api_client.h"
 #include "core/network/api_error.h"
+#include "core/network/json_put.h"
 #include "core/network/json_read.h"
 #include "core/network/path_segment.h"
 #include "core/utils/business_day.h"
@@ -134,8 +135,7 @@ QCoro::Task<int> ElectronicsRepository::addSerials(
             list.append(s.toJson());
         QJsonObject body{{u"productId"_s, productId}, {u"serials"_s, list}};
         eleInsertTrimmed(body, u"purchaseRef"_s, purchaseRef);
-        if (costPrice)
-            body.insert(u"costPrice"_s, *costPrice);
+        insertIfSet(body, u"costPrice"_s, costPrice);
         const ApiResponse r = co_await client->postData(eleBase + u"/serials"_s, body);
         const QJsonValue v = ApiClient::unwrap(r);
         co_return v.isArray() ? int(v.toArray().size()) : int(serials.size());
@@ -179,8 +179,7 @@ QJsonObject ElectronicsRepository::newJobBody(const NewJob& job)
     eleInsertIfGiven(o, u"saleId"_s, job.saleId);
     eleInsertIfGiven(o, u"customerId"_s, job.customerId);
     eleInsertTrimmed(o, u"productLabel"_s, job.productLabel);
-    if (job.charge)
-        o.insert(u"charge"_s, *job.charge);
+    insertIfSet(o, u"charge"_s, job.charge);
     eleInsertTrimmed(o, u"technician"_s, job.technician);
     eleInsertTrimmed(o, u"notes"_s, job.notes);
     return o;
@@ -197,11 +196,9 @@ QJsonObject ElectronicsRepository::jobUpdateBody(
     std::optional<double> charge, std::optional<QString> deliveredDate, const QString& status, const QString& technician)
 {
     QJsonObject o{{u"status"_s, status}};
-    if (charge)
-        o.insert(u"charge"_s, *charge);
+    insertIfSet(o, u"charge"_s, charge);
     o.insert(u"technician"_s, technician.trimmed());
-    if (deliveredDate)
-        o.insert(u"deliveredDate"_s, *deliveredDate);
+    insertIfSet(o, u"deliveredDate"_s, deliveredDate);
     return o;
 }
 

@@ -25,6 +25,24 @@ QString followUpText()
     return Localization::instance().t(u"ui_hr.errors.payout_reread_failed"_s);
 }
 
+// A money write's record, mirrored into the file of the company that asked while that is
+// still the open one (else its own file gets it through the change log). The write went
+// through either way: a mirror that fails is told as a follow-up, not as its failure.
+template <class Dto>
+QCoro::Task<HrMoneyWriteOf<Dto>> mirroredWrite(AppDatabase* db, ScopeTicket session, QCoro::Task<Dto> write)
+{
+    HrMoneyWriteOf<Dto> done;
+    done.record = co_await std::move(write);
+    if (!session)
+        co_return done;
+    try {
+        co_await HrMirror::mirrorList(*db, QList<Dto>{done.record});
+    } catch (...) {
+        done.followUpError = followUpText();
+    }
+    co_return done;
+}
+
 QList<QJsonObject> listOf(const ApiResponse& r)
 {
     const QJsonValue v = ApiClient::unwrap(r);
@@ -94,19 +112,9 @@ QCoro::Task<int> HrAdvanceRepository::refresh(std::optional<QString> status) con
 QCoro::Task<HrMoneyWriteOf<AdvanceDto>> HrAdvanceRepository::issue(QString employeeServerId, double amount, QDateTime advanceDate,
     double instalmentAmount, QString paymentMethod, QString notes) const
 {
-    AppDatabase* db = m_db;
-    const ScopeTicket session;
-    HrMoneyWriteOf<AdvanceDto> done;
-    done.record = co_await m_api.create(employeeServerId, amount, advanceDate, instalmentAmount, paymentMethod, notes);
-    // Issued for the company that asked; its own file gets it through the change log.
-    if (!session)
-        co_return done;
-    try {
-        co_await HrMirror::mirrorList(*db, QList<AdvanceDto>{done.record});
-    } catch (...) {
-        done.followUpError = followUpText();
-    }
-    co_return done;
+    const ScopeTicket session; // before the request goes
+    return mirroredWrite(m_db, session,
+        m_api.create(employeeServerId, amount, advanceDate, instalmentAmount, paymentMethod, notes));
 }
 
 QCoro::Task<HrMoneyWrite> HrAdvanceRepository::cancel(QString advanceServerId) const
@@ -176,18 +184,9 @@ QCoro::Task<int> HrStatutoryRepository::refresh() const
 QCoro::Task<HrMoneyWriteOf<StatutoryPaymentDto>> HrStatutoryRepository::deposit(QString type, double amount, QDateTime paymentDate,
     QString challanNumber, QString periodLabel, QString paymentMethod, QString notes) const
 {
-    AppDatabase* db = m_db;
-    const ScopeTicket session;
-    HrMoneyWriteOf<StatutoryPaymentDto> done;
-    done.record = co_await m_api.create(type, amount, paymentDate, challanNumber, periodLabel, paymentMethod, notes);
-    if (!session)
-        co_return done;
-    try {
-        co_await HrMirror::mirrorList(*db, QList<StatutoryPaymentDto>{done.record});
-    } catch (...) {
-        done.followUpError = followUpText();
-    }
-    co_return done;
+    const ScopeTicket session; // before the request goes
+    return mirroredWrite(
+        m_db, session, m_api.create(type, amount, paymentDate, challanNumber, periodLabel, paymentMethod, notes));
 }
 
 QCoro::Task<StatutoryBalancesResult> HrStatutoryRepository::balances() const

@@ -5,6 +5,7 @@
 #include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "core/network/api_client.h"
+#include "core/network/json_put.h"
 #include "core/network/json_read.h"
 #include "core/network/money_write.h"
 #include "core/network/path_segment.h"
@@ -149,8 +150,7 @@ QJsonObject HrAdvancedRepository::applicantPayload(const JobApplicant& a)
     p.insert(u"position"_s, a.position);
     putNotEmpty(p, u"phone"_s, a.phone);
     putNotEmpty(p, u"email"_s, a.email);
-    if (a.expectedSalary)
-        p.insert(u"expectedSalary"_s, *a.expectedSalary);
+    insertIfSet(p, u"expectedSalary"_s, a.expectedSalary);
     putNotEmpty(p, u"resumeUrl"_s, a.resumeUrl);
     p.insert(u"status"_s, a.status);
     putNotEmpty(p, u"notes"_s, a.notes);

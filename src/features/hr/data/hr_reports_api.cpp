@@ -4,6 +4,7 @@
 #include "core/network/api_client.h"
 #include "core/network/json_read.h"
 #include "core/network/path_segment.h"
+#include "core/utils/code_text.h"
 #include "features/hr/data/hr_money.h"
 
 #include <QUrlQuery>
@@ -71,13 +72,8 @@ SalaryRegisterDto SalaryRegisterDto::fromJson(const QJsonObject& o)
 
 QString DisbursementDto::fallbackLabelKey(const QString& key)
 {
-    if (key == u"bank"_s)
-        return u"ui_hr.labels.method_bank"_s;
-    if (key == u"mobile"_s)
-        return u"ui_hr.labels.mobile_banking"_s;
-    if (key == u"cash"_s)
-        return u"ui_hr.labels.method_cash"_s;
-    return QString();
+    return textOfCode(key, {{u"bank", u"ui_hr.labels.method_bank"}, {u"mobile", u"ui_hr.labels.mobile_banking"},
+                               {u"cash", u"ui_hr.labels.method_cash"}});
 }
 
 QString DisbursementDto::fallbackLabel(const QString& key)

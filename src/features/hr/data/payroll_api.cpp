@@ -3,6 +3,7 @@
 #include "core/l10n/localization.h"
 #include "core/l10n/page_name.h"
 #include "core/network/api_client.h"
+#include "core/network/json_put.h"
 #include "core/network/json_read.h"
 #include "core/network/money_write.h"
 #include "core/network/path_segment.h"
@@ -203,12 +204,9 @@ QVariantMap PayslipDto::toVariant() const
 QJsonObject PayrollItemChange::body() const
 {
     QJsonObject b;
-    if (otherAllowances)
-        b.insert(u"otherAllowances"_s, *otherAllowances);
-    if (otherDeductions)
-        b.insert(u"otherDeductions"_s, *otherDeductions);
-    if (providentFund)
-        b.insert(u"providentFund"_s, *providentFund);
+    insertIfSet(b, u"otherAllowances"_s, otherAllowances);
+    insertIfSet(b, u"otherDeductions"_s, otherDeductions);
+    insertIfSet(b, u"providentFund"_s, providentFund);
     return b;
 }
 
@@ -216,8 +214,7 @@ QJsonObject PayrollApi::bonusBody(
     int year, int month, double percentOfBasic, std::optional<double> minServiceMonths, const QString& notes)
 {
     QJsonObject b{{u"year"_s, year}, {u"month"_s, month}, {u"percentOfBasic"_s, percentOfBasic}};
-    if (minServiceMonths)
-        b.insert(u"minServiceMonths"_s, *minServiceMonths);
+    insertIfSet(b, u"minServiceMonths"_s, minServiceMonths);
     if (!notes.isEmpty())
         b.insert(u"notes"_s, notes);
     return b;

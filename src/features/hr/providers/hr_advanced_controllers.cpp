@@ -2,6 +2,7 @@
 
 #include "core/access/access_control_provider.h"
 #include "core/l10n/localization.h"
+#include "core/utils/code_text.h"
 #include "core/utils/fmt.h"
 #include "core/utils/typed_number.h"
 #include "features/hr/data/hr_errors.h"
@@ -68,13 +69,7 @@ std::optional<ChosenEmployee> chosenEmployee(const QVariantMap& e)
 
 QString applicantTone(const QString& status)
 {
-    if (status == u"hired")
-        return u"success"_s;
-    if (status == u"rejected")
-        return u"muted"_s;
-    if (status == u"offered")
-        return u"primary"_s;
-    return u"warning"_s;
+    return textOfCode(status, {{u"hired", u"success"}, {u"rejected", u"muted"}, {u"offered", u"primary"}}, u"warning"_s);
 }
 
 } // namespace hr_advanced_controllers

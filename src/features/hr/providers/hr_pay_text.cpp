@@ -6,6 +6,7 @@
 #include "core/network/json_read.h"
 #include "core/network/money_write.h"
 #include "core/ui/remote_value.h"
+#include "core/utils/code_text.h"
 #include "core/utils/fmt.h"
 #include "core/utils/rounding.h"
 #include "core/utils/typed_number.h"
@@ -66,15 +67,9 @@ QString HrPayText::periodStatusLabel(const QString& status)
 
 QString HrPayText::periodStatusTone(const QString& status)
 {
-    if (status == u"processed"_s)
-        return u"warning"_s;
-    if (status == u"approved"_s)
-        return u"success"_s;
-    if (status == u"paid"_s)
-        return u"primary"_s;
-    if (status == u"reversed"_s)
-        return u"destructive"_s;
-    return u"muted"_s;
+    return textOfCode(status,
+        {{u"processed", u"warning"}, {u"approved", u"success"}, {u"paid", u"primary"}, {u"reversed", u"destructive"}},
+        u"muted"_s);
 }
 
 QString HrPayText::payslipStatusLabel(const QString& status)

@@ -3,6 +3,7 @@
 #include "core/l10n/localization.h"
 #include "core/network/api_client.h"
 #include "core/network/api_error.h"
+#include "core/network/json_put.h"
 #include "core/network/json_read.h"
 #include "core/network/path_segment.h"
 #include "core/network/read_failure.h"
@@ -86,12 +87,9 @@ MenuMeta MenuMeta::fromJson(const QJsonObject& o)
 QJsonObject MenuMetaChange::toJson() const
 {
     QJsonObject o;
-    if (isVeg)
-        o.insert(u"isVeg"_s, *isVeg);
-    if (available)
-        o.insert(u"available"_s, *available);
-    if (prepTime)
-        o.insert(u"prepTime"_s, *prepTime);
+    insertIfSet(o, u"isVeg"_s, isVeg);
+    insertIfSet(o, u"available"_s, available);
+    insertIfSet(o, u"prepTime"_s, prepTime);
     return o;
 }
 

@@ -4,6 +4,7 @@
 #include "core/database/database_provider.h"
 #include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
+#include "core/network/json_put.h"
 #include "core/network/money_write.h"
 #include "core/sync/local_row_queue.h"
 #include "core/sync/push/sync_helpers.h"
@@ -49,10 +50,8 @@ QJsonObject orderCommonPayload(const RestaurantOrder& row)
 {
     QJsonObject p = serverIdPayload(row.remoteId);
     p.insert(u"orderType"_s, row.orderType);
-    if (row.customerName)
-        p.insert(u"customerName"_s, *row.customerName);
-    if (row.customerPhone)
-        p.insert(u"customerPhone"_s, *row.customerPhone);
+    insertIfSet(p, u"customerName"_s, row.customerName);
+    insertIfSet(p, u"customerPhone"_s, row.customerPhone);
     return p;
 }
 
@@ -104,8 +103,7 @@ QJsonObject RestaurantRepository::tableCreatePayload(const RestaurantTable& row)
 {
     QJsonObject p = serverIdPayload(row.remoteId);
     p.insert(u"name"_s, row.name);
-    if (row.section)
-        p.insert(u"section"_s, *row.section);
+    insertIfSet(p, u"section"_s, row.section);
     p.insert(u"capacity"_s, qint64(row.capacity));
     return p;
 }

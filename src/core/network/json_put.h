@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <optional>
+
+namespace brovan {
+
+// Puts an optional field of a request body: its value when it is set, nothing when it is
+// not, so the key is absent (the server keeps or defaults its own) rather than null.
+template <class T>
+void insertIfSet(QJsonObject& body, const QString& key, const std::optional<T>& value)
+{
+    if (value)
+        body.insert(key, QJsonValue(*value));
+}
+
+} // namespace brovan
