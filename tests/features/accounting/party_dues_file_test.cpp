@@ -131,8 +131,10 @@ TEST_F(DuesOnFile, NothingOfAnEndedSessionIsAskedOrShown)
         SCOPED_TRACE("a burst of balance writes waited out");
         SaleEvents::instance().watch(*database);
         QSignalSpy told(&SaleEvents::instance(), &SaleEvents::balancesChanged);
+        QSignalSpy written(database, &AppDatabase::tablesChanged);
         exec(u"UPDATE customers SET opening_balance = 20 WHERE id = ?"_s, {listed});
-        spinFor(20);
+        // The burst starts when the file says what changed, in this session.
+        ASSERT_TRUE(written.count() > 0 || written.wait(5000));
         ScopeTicket::endSession();
         spinFor(SaleEvents::burstMs + 200);
         EXPECT_EQ(told.size(), 0) << "the next session was told of the last one's writes";

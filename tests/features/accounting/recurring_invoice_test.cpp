@@ -246,9 +246,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, RecurringFormTest,
         TemplateCase{"fraction_day", "Rent", true, "5000", "2.5", "7", "", 1, 7}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The delete dialog holds a local id of the file the list was read from: confirmed after
-// that file was put away, it names another template there, or none, and deletes nothing;
-// only the template it opened on goes.
 // A delete asks the sync to send it at once, also when its page closed meanwhile; one
 // whose session ended before it landed in the file still goes for its company, but the
 // sync of the session there is now is not started for it.
@@ -290,6 +287,9 @@ TEST_F(RecurringInvoiceTest, ADeleteSyncsOnlyWhileItsSessionLasts)
     }
 }
 
+// The delete dialog holds a local id of the file the list was read from: confirmed after
+// that file was put away, it names another template there, or none, and deletes nothing;
+// only the template it opened on goes.
 TEST_F(RecurringInvoiceTest, ADeleteConfirmedAfterTheFileChangedDeletesNothing)
 {
     const qint64 karim = customer(u"Karim"_s, u"cus-9"_s);

@@ -1302,13 +1302,18 @@ TEST_F(TradeOnlineTest, TheServiceHubShowsTheJobsOfTheFileOpenNow)
         << "the cards of the file open now are not read";
 
     const size_t readsThen = reads();
+    // A re-read of the list says so at once (its loading turns on before it asks), so
+    // the page not being told is what shows none was started, however late the server
+    // would record the request.
+    QSignalSpy reread(&hub, &ServiceHubController::jobsChanged);
     hold.release();
     bool done = true;
     EXPECT_NO_THROW(done = test::wait(std::move(billing)));
     server.setMiddleware({});
     EXPECT_FALSE(done);
-    test::spinFor(100);
-    EXPECT_EQ(reads(), readsThen) << "the late answer read the list of the company open now";
+    EXPECT_EQ(reread.count(), 0) << "the late answer read the list of the company open now";
+    EXPECT_FALSE(hub.jobsLoading());
+    EXPECT_EQ(reads(), readsThen);
     EXPECT_TRUE(told.texts.isEmpty()) << told.texts.join(u" | "_s).toStdString();
     EXPECT_TRUE(hub.errorText().isEmpty()) << hub.errorText().toStdString();
 }
