@@ -231,21 +231,8 @@ QCoro::Task<bool> SalesReturnController::runSubmit()
         ReturnsKnownHere::sales().addSent(sale.invoiceNumber, outcome->attempt.body);
     if (!guard)
         co_return outcome.has_value();
-    setBusy(false);
-    if (fileChanged)
-        dropDocument();
-    // Never sent, or answered after a sign-out or a switch: whoever works on now is told
-    // nothing of it. A return booked in this file still lets its document go, so it is
-    // not sent a second time.
-    if (ended || !session) {
-        if (outcome && !fileChanged)
-            dropDocument();
+    if (!settleAnswer(outcome.has_value(), !ended && session, fileChanged, failure))
         co_return false;
-    }
-    if (!outcome) {
-        showError(failure);
-        co_return false;
-    }
     const ReturnResult* result = &outcome->answer;
     if (earlier && lines.isEmpty()) {
         // Only the held return was asked for: it is settled, once.
