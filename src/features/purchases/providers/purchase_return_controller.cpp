@@ -28,10 +28,6 @@ const QString purchaseReturnKey = u"purchasing.purchase.create"_s;
 
 } // namespace
 
-PurchaseReturnController::PurchaseReturnController(QObject* parent) : ReturnFormController(parent)
-{
-}
-
 void PurchaseReturnController::setGrnId(const QString& id)
 {
     if (assignIfChanged(m_grnId, id))
