@@ -17,22 +17,13 @@ GrnLookup GrnLookup::fromJson(const QJsonObject& o)
     g.id = JsonRead::looseText(o.value(u"id"_s));
     g.grnNumber = JsonRead::looseText(o.value(u"grnNumber"_s));
     g.contactId = JsonRead::looseTextOrNone(o.value(u"contactId"_s));
-    const QJsonValue items = o.value(u"items"_s);
-    if (!items.isArray())
-        return g;
-    for (const QJsonObject& item : JsonRead::objects(items.toArray())) {
+    g.items = returnableLinesOf<GrnLookupItem>(o, [&g](GrnLookupItem& line, const QJsonObject& item) {
         if (!g.warehouseId)
             g.warehouseId = JsonRead::looseTextOrNone(item.value(u"warehouseId"_s));
-        GrnLookupItem line;
-        line.productId = JsonRead::looseTextOrNone(item.value(u"productId"_s));
-        line.description = JsonRead::looseText(item.value(u"description"_s));
         line.quantityReceived = JsonRead::number(item.value(u"quantityReceived"_s));
-        line.quantityReturned = JsonRead::number(item.value(u"returnedQuantity"_s));
-        line.returnedGiven = item.contains(u"returnedQuantity"_s);
         line.unitCost = JsonRead::number(item.value(u"unitCost"_s));
         line.vatRate = JsonRead::optionalNumber(item.value(u"vatRate"_s));
-        g.items.append(line);
-    }
+    });
     return g;
 }
 

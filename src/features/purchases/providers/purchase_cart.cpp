@@ -1,6 +1,7 @@
 #include "features/purchases/providers/purchase_cart.h"
 
 #include "core/database/db_epoch.h"
+#include "core/utils/assign.h"
 #include "core/network/money_write.h"
 #include "features/sales/providers/document_cart.h"
 
@@ -92,19 +93,16 @@ bool PurchaseCartNotifier::clearCart()
 
 bool PurchaseCartNotifier::beginSave()
 {
-    if (m_saving)
+    if (!assignIfChanged(m_saving, true))
         return false;
-    m_saving = true;
     emit savingChanged();
     return true;
 }
 
 void PurchaseCartNotifier::endSave()
 {
-    if (!m_saving)
-        return;
-    m_saving = false;
-    emit savingChanged();
+    if (assignIfChanged(m_saving, false))
+        emit savingChanged();
 }
 
 QString PurchaseCartNotifier::saleKey()

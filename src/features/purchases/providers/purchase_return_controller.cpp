@@ -28,10 +28,6 @@ const QString purchaseReturnKey = u"purchasing.purchase.create"_s;
 
 } // namespace
 
-PurchaseReturnController::PurchaseReturnController(QObject* parent) : ReturnFormController(parent)
-{
-}
-
 void PurchaseReturnController::setGrnId(const QString& id)
 {
     if (assignIfChanged(m_grnId, id))
@@ -169,21 +165,8 @@ QCoro::Task<bool> PurchaseReturnController::runSubmit()
         ReturnsKnownHere::purchases().addSent(grnId, outcome->attempt.body);
     if (!guard)
         co_return outcome.has_value();
-    setBusy(false);
-    if (fileChanged)
-        dropDocument();
-    // Never sent, or answered after a sign-out or a switch: whoever works on now is told
-    // nothing of it. A return booked in this file still lets its document go, so it is
-    // not sent a second time.
-    if (ended || !session) {
-        if (outcome && !fileChanged)
-            dropDocument();
+    if (!settleAnswer(outcome.has_value(), !ended && session, fileChanged, failure))
         co_return false;
-    }
-    if (!outcome) {
-        showError(failure);
-        co_return false;
-    }
     const PurchaseReturnRow* recorded = &outcome->answer;
     if (earlier) {
         showError(t(u"auto.earlier_purchase_return_sent_first"_s,

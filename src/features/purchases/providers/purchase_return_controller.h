@@ -33,7 +33,7 @@ class PurchaseReturnController : public ReturnFormController {
     Q_PROPERTY(QString submitLabel READ submitLabel NOTIFY changed)
     Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY changed)
 public:
-    explicit PurchaseReturnController(QObject* parent = nullptr);
+    using ReturnFormController::ReturnFormController;
 
     QString grnId() const { return m_grnId; }
     void setGrnId(const QString& id);

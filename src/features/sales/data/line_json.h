@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/network/json_read.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
@@ -28,6 +30,30 @@ QJsonArray jsonListOf(const Values& values)
     QJsonArray out;
     for (const auto& v : values)
         out.append(v.toJson());
+    return out;
+}
+
+// The lines of a document looked up for a return (a sale, a goods received note) as the
+// server lists them under "items", objects only, in order; none without a list. Each
+// line's product, words and what earlier returns took back ("returnedQuantity", and
+// whether the server says so at all) read alike; `readTerms(line, item)` reads what the
+// line came in at, in the document's own terms.
+template <class Line, class ReadTerms>
+QList<Line> returnableLinesOf(const QJsonObject& document, ReadTerms readTerms)
+{
+    QList<Line> out;
+    const QJsonValue items = document.value(QStringLiteral("items"));
+    if (!items.isArray())
+        return out;
+    for (const QJsonObject& item : JsonRead::objects(items.toArray())) {
+        Line line;
+        line.productId = JsonRead::looseTextOrNone(item.value(QStringLiteral("productId")));
+        line.description = JsonRead::looseText(item.value(QStringLiteral("description")));
+        line.quantityReturned = JsonRead::number(item.value(QStringLiteral("returnedQuantity")));
+        line.returnedGiven = item.contains(QStringLiteral("returnedQuantity"));
+        readTerms(line, item);
+        out.append(line);
+    }
     return out;
 }
 

@@ -31,20 +31,11 @@ SaleLookup SaleLookup::fromJson(const QJsonObject& o)
     s.total = JsonRead::number(o.value(u"total"_s));
     if (const QJsonValue paid = o.value(u"paidAmount"_s); !paid.isNull() && !paid.isUndefined())
         s.paid = std::max(0.0, JsonRead::number(paid));
-    const QJsonValue items = o.value(u"items"_s);
-    if (items.isArray()) {
-        for (const QJsonObject& item : JsonRead::objects(items.toArray())) {
-            SaleLookupItem line;
-            line.productId = JsonRead::looseTextOrNone(item.value(u"productId"_s));
-            line.description = JsonRead::looseText(item.value(u"description"_s));
-            line.quantitySold = JsonRead::number(item.value(u"quantitySold"_s));
-            line.quantityReturned = JsonRead::number(item.value(u"returnedQuantity"_s));
-            line.returnedGiven = item.contains(u"returnedQuantity"_s);
-            line.unitPrice = JsonRead::number(item.value(u"unitPrice"_s));
-            line.vatRate = JsonRead::number(item.value(u"vatRate"_s));
-            s.items.append(line);
-        }
-    }
+    s.items = returnableLinesOf<SaleLookupItem>(o, [](SaleLookupItem& line, const QJsonObject& item) {
+        line.quantitySold = JsonRead::number(item.value(u"quantitySold"_s));
+        line.unitPrice = JsonRead::number(item.value(u"unitPrice"_s));
+        line.vatRate = JsonRead::number(item.value(u"vatRate"_s));
+    });
     return s;
 }
 

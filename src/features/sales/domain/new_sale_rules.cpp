@@ -32,6 +32,11 @@ QString excessModeName(ExcessMode m)
     return u"none"_s;
 }
 
+QString methodOrCash(const QString& method)
+{
+    return method.isEmpty() ? u"cash"_s : method;
+}
+
 ExcessMode excessModeFrom(const QString& name)
 {
     if (name == u"change"_s)

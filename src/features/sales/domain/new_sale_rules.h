@@ -19,6 +19,8 @@ namespace NewSaleRules {
 enum class DiscountType { Amount, Percent };
 enum class ExcessMode { None, Change, Advance };
 QString excessModeName(ExcessMode m); // "none", "change", "advance"
+// The method a payment or a refund goes by: the one chosen, "cash" when none is.
+QString methodOrCash(const QString& method);
 ExcessMode excessModeFrom(const QString& name);
 QString discountTypeName(DiscountType t); // "amount", "percent"
 DiscountType discountTypeFrom(const QString& name); // anything but "percent" is an amount

@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/db_epoch.h"
+#include "core/utils/assign.h"
 #include "core/network/money_write.h"
 #include "features/sales/data/held_carts_store.h"
 
@@ -217,18 +218,14 @@ void CartNotifier::commitLines(std::vector<InvoiceItemData> items)
 
 void CartNotifier::beginCheckout()
 {
-    if (m_checkoutRunning)
-        return;
-    m_checkoutRunning = true;
-    emit checkoutRunningChanged();
+    if (assignIfChanged(m_checkoutRunning, true))
+        emit checkoutRunningChanged();
 }
 
 void CartNotifier::endCheckout()
 {
-    if (!m_checkoutRunning)
-        return;
-    m_checkoutRunning = false;
-    emit checkoutRunningChanged();
+    if (assignIfChanged(m_checkoutRunning, false))
+        emit checkoutRunningChanged();
 }
 
 QString CartNotifier::saleKey()

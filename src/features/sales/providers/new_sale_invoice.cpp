@@ -125,7 +125,7 @@ QCoro::Task<void> NewSaleController::loadForEdit()
         QString method = newSaleText(detail.value(u"paymentMethod"_s)).trimmed();
         if (method.isEmpty())
             method = firstMethod.trimmed();
-        m_paymentMethod = method.isEmpty() ? u"cash"_s : method;
+        m_paymentMethod = methodOrCash(method);
         // The customer's server balance holds this invoice: while it is edited, the due
         // before it leaves its stored amount out.
         m_editedContactId = contactId;

@@ -22,6 +22,23 @@ void ReturnFormController::dropDocument()
     emit changed();
 }
 
+bool ReturnFormController::settleAnswer(bool booked, bool heard, bool fileChanged, const QString& failure)
+{
+    setBusy(false);
+    if (fileChanged)
+        dropDocument();
+    if (!heard) {
+        if (booked && !fileChanged)
+            dropDocument();
+        return false;
+    }
+    if (!booked) {
+        showError(failure);
+        return false;
+    }
+    return true;
+}
+
 void ReturnFormController::setNote(const QString& n)
 {
     if (assignIfChanged(m_note, n))

@@ -8,6 +8,7 @@
 #include "core/network/return_exception.h"
 #include "features/sales/data/return_writes.h"
 #include "features/sales/data/returns_known_here.h"
+#include "features/sales/domain/new_sale_rules.h"
 #include "core/utils/fmt.h"
 #include "core/utils/rounding.h"
 #include "features/sales/providers/return_choice.h"
@@ -29,10 +30,6 @@ namespace {
 const QString returnKey = u"accounting.invoice.create"_s;
 
 } // namespace
-
-SalesReturnController::SalesReturnController(QObject* parent) : ReturnFormController(parent)
-{
-}
 
 QString SalesReturnController::qtyText(double q)
 {
@@ -88,8 +85,7 @@ void SalesReturnController::chooseRefundMode(const QString& mode)
 
 void SalesReturnController::setRefundMethod(const QString& method)
 {
-    const QString m = method.isEmpty() ? u"cash"_s : method;
-    if (assignIfChanged(m_refundMethod, m))
+    if (assignIfChanged(m_refundMethod, NewSaleRules::methodOrCash(method)))
         emit changed();
 }
 
@@ -231,21 +227,8 @@ QCoro::Task<bool> SalesReturnController::runSubmit()
         ReturnsKnownHere::sales().addSent(sale.invoiceNumber, outcome->attempt.body);
     if (!guard)
         co_return outcome.has_value();
-    setBusy(false);
-    if (fileChanged)
-        dropDocument();
-    // Never sent, or answered after a sign-out or a switch: whoever works on now is told
-    // nothing of it. A return booked in this file still lets its document go, so it is
-    // not sent a second time.
-    if (ended || !session) {
-        if (outcome && !fileChanged)
-            dropDocument();
+    if (!settleAnswer(outcome.has_value(), !ended && session, fileChanged, failure))
         co_return false;
-    }
-    if (!outcome) {
-        showError(failure);
-        co_return false;
-    }
     const ReturnResult* result = &outcome->answer;
     if (earlier && lines.isEmpty()) {
         // Only the held return was asked for: it is settled, once.

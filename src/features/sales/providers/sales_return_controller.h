@@ -39,7 +39,7 @@ class SalesReturnController : public ReturnFormController {
     Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY changed)
     Q_PROPERTY(bool returnInDoubt READ returnInDoubt NOTIFY changed)
 public:
-    explicit SalesReturnController(QObject* parent = nullptr);
+    using ReturnFormController::ReturnFormController;
 
     QString invoiceNumber() const { return m_invoiceNumber; }
     void setInvoiceNumber(const QString& n);

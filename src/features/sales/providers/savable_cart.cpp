@@ -1,6 +1,7 @@
 #include "features/sales/providers/savable_cart.h"
 
 #include "core/database/db_epoch.h"
+#include "core/utils/assign.h"
 
 namespace brovan {
 
@@ -13,9 +14,8 @@ SavableCart::SavableCart(QObject* parent) : QObject(parent)
 
 bool SavableCart::beginSave()
 {
-    if (m_saving)
+    if (!assignIfChanged(m_saving, true))
         return false;
-    m_saving = true;
     emit savingChanged();
     return true;
 }

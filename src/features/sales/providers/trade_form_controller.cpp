@@ -43,8 +43,7 @@ void TradeFormController::setNotes(const QString& text)
 
 void TradeFormController::setPaymentMethod(const QString& key)
 {
-    const QString k = key.isEmpty() ? u"cash"_s : key;
-    if (assignIfChanged(m_paymentMethod, k))
+    if (assignIfChanged(m_paymentMethod, NewSaleRules::methodOrCash(key)))
         emit formChanged();
 }
 
