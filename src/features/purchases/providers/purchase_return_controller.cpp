@@ -165,7 +165,7 @@ QCoro::Task<bool> PurchaseReturnController::runSubmit()
         ReturnsKnownHere::purchases().addSent(grnId, outcome->attempt.body);
     if (!guard)
         co_return outcome.has_value();
-    if (!settleAnswer(outcome.has_value(), !ended && session, fileChanged, failure))
+    if (!settleAnswer(outcome.has_value(), ended, session, fileChanged, failure))
         co_return false;
     const PurchaseReturnRow* recorded = &outcome->answer;
     if (earlier) {

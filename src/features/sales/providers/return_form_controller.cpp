@@ -22,12 +22,13 @@ void ReturnFormController::dropDocument()
     emit changed();
 }
 
-bool ReturnFormController::settleAnswer(bool booked, bool heard, bool fileChanged, const QString& failure)
+bool ReturnFormController::settleAnswer(bool booked, bool ended, const SessionTicket& session, bool fileChanged, const QString& failure)
 {
     setBusy(false);
     if (fileChanged)
         dropDocument();
-    if (!heard) {
+    // Asked after the form was told it is idle: a session that ended meanwhile hears nothing.
+    if (ended || !session) {
         if (booked && !fileChanged)
             dropDocument();
         return false;

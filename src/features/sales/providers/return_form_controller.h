@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/database/scope_ticket.h"
 #include "core/ui/form_controller.h"
 #include "core/ui/return_steps.h"
 
@@ -49,11 +50,12 @@ protected:
     void dropDocument();
     // Where a posted return's answer leaves the form, which turns idle: the document goes
     // when another company's file was opened meanwhile (`fileChanged`). An answer nobody
-    // is left to hear (`heard` false: never sent, or answered after a sign-out or a
-    // switch) tells nothing, and a return `booked` in this file still lets its document
-    // go, so it is not sent a second time; a return not booked shows `failure`. True when
-    // the return is booked and heard: the form goes on to tell what was booked.
-    bool settleAnswer(bool booked, bool heard, bool fileChanged, const QString& failure);
+    // is left to hear (never sent, `ended`, or its `session` over: answered after a
+    // sign-out or a switch, asked once the form is idle again) tells nothing, and a return
+    // `booked` in this file still lets its document go, so it is not sent a second time;
+    // a return not booked shows `failure`. True when the return is booked and heard: the
+    // form goes on to tell what was booked.
+    bool settleAnswer(bool booked, bool ended, const SessionTicket& session, bool fileChanged, const QString& failure);
 
     QString m_note;
     ReturnSteps m_steps;

@@ -227,7 +227,7 @@ QCoro::Task<bool> SalesReturnController::runSubmit()
         ReturnsKnownHere::sales().addSent(sale.invoiceNumber, outcome->attempt.body);
     if (!guard)
         co_return outcome.has_value();
-    if (!settleAnswer(outcome.has_value(), !ended && session, fileChanged, failure))
+    if (!settleAnswer(outcome.has_value(), ended, session, fileChanged, failure))
         co_return false;
     const ReturnResult* result = &outcome->answer;
     if (earlier && lines.isEmpty()) {
