@@ -55,4 +55,14 @@ struct LooseTextReads {
     }
 };
 
+// The same texts, with amounts as JsonRead::number reads them and counts as
+// JsonRead::wholeNumber does: none of them fails, as the trade areas' answers are read.
+struct LooseReads : LooseTextReads {
+    template <typename T>
+    using Member = JsonMemberOf<T, QString, std::optional<QString>, double, qint64>;
+    using LooseTextReads::read;
+    static double read(const QJsonObject& o, const QString& key, double) { return JsonRead::number(o.value(key)); }
+    static qint64 read(const QJsonObject& o, const QString& key, qint64) { return JsonRead::wholeNumber(o.value(key)); }
+};
+
 } // namespace brovan

@@ -70,5 +70,36 @@ TEST(JsonMembers, TheFirstMalformedMemberInTableOrderIsTheOneNamed)
     }
 }
 
+struct TradeRow {
+    QString id;
+    std::optional<QString> phone;
+    double amount = 0;
+    qint64 count = 0;
+};
+
+TradeRow readLoose(const char* json)
+{
+    TradeRow r;
+    readJsonMembers<LooseReads>(QJsonDocument::fromJson(json).object(), r,
+        {{u"id", &TradeRow::id}, {u"phone", &TradeRow::phone}, {u"amount", &TradeRow::amount}, {u"count", &TradeRow::count}});
+    return r;
+}
+
+TEST(JsonMembers, LooseReadsTakeAnyKindAndNeverFail)
+{
+    const TradeRow given = readLoose(R"({"id":42,"phone":"017","amount":"12.5","count":"3.5"})");
+    EXPECT_EQ(given.id, u"42"_s);
+    EXPECT_EQ(given.phone, std::optional<QString>(u"017"_s));
+    EXPECT_DOUBLE_EQ(given.amount, 12.5);
+    EXPECT_EQ(given.count, 4); // half away from zero
+
+    // Absent, null or unreadable: empty, none and 0; nothing throws.
+    const TradeRow odd = readLoose(R"({"id":null,"amount":"twelve","count":[1]})");
+    EXPECT_TRUE(odd.id.isEmpty());
+    EXPECT_FALSE(odd.phone.has_value());
+    EXPECT_DOUBLE_EQ(odd.amount, 0);
+    EXPECT_EQ(odd.count, 0);
+}
+
 } // namespace json_members_test
 } // namespace brovan

@@ -1,6 +1,7 @@
 #include "features/deliveries/data/distribution_repository.h"
 
 #include "core/network/api_client.h"
+#include "core/network/json_members.h"
 #include "core/network/json_read.h"
 #include "core/network/money_write.h"
 #include "core/network/path_segment.h"
@@ -20,10 +21,9 @@ const FailureTexts& DistributionException::texts()
 DistDashboard DistDashboard::fromJson(const QJsonObject& o)
 {
     DistDashboard d;
-    d.activeDistributors = JsonRead::wholeNumber(o.value(u"activeDistributors"_s));
-    d.pendingOrders = JsonRead::wholeNumber(o.value(u"pendingOrders"_s));
-    d.totalReceivable = JsonRead::number(o.value(u"totalReceivable"_s));
-    d.monthSales = JsonRead::number(o.value(u"monthSales"_s));
+    readJsonMembers<LooseReads>(o, d,
+        {{u"activeDistributors", &DistDashboard::activeDistributors}, {u"pendingOrders", &DistDashboard::pendingOrders},
+            {u"totalReceivable", &DistDashboard::totalReceivable}, {u"monthSales", &DistDashboard::monthSales}});
     for (const QJsonObject& e : JsonRead::objects(JsonRead::listOrEmpty(o.value(u"topDealers"_s), u"topDealers"_s)))
         d.topDealers.append(DistTopDealer{JsonRead::looseText(e.value(u"name"_s)), JsonRead::looseTextOrNone(e.value(u"area"_s)),
             JsonRead::number(e.value(u"totalSales"_s)), JsonRead::number(e.value(u"currentBalance"_s))});

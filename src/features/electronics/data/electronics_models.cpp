@@ -1,6 +1,7 @@
 #include "features/electronics/data/electronics_models.h"
 
 #include "core/l10n/localization.h"
+#include "core/network/json_members.h"
 #include "core/network/json_read.h"
 #include "core/utils/code_text.h"
 
@@ -482,12 +483,10 @@ EleDashboard EleDashboard::fromJson(const QJsonValue& v)
     EleDashboard d;
     if (!v.isObject())
         return d;
-    const QJsonObject o = v.toObject();
-    d.activeSales = JsonRead::wholeNumber(o.value(u"active_sales"_s));
-    d.totalDue = JsonRead::number(o.value(u"total_due"_s));
-    d.monthCollection = JsonRead::number(o.value(u"monthCollection"_s));
-    d.overdueCount = JsonRead::wholeNumber(o.value(u"overdueCount"_s));
-    d.warrantyExpiring = JsonRead::wholeNumber(o.value(u"warrantyExpiring"_s));
+    readJsonMembers<LooseReads>(v.toObject(), d,
+        {{u"active_sales", &EleDashboard::activeSales}, {u"total_due", &EleDashboard::totalDue},
+            {u"monthCollection", &EleDashboard::monthCollection}, {u"overdueCount", &EleDashboard::overdueCount},
+            {u"warrantyExpiring", &EleDashboard::warrantyExpiring}});
     return d;
 }
 
@@ -497,11 +496,11 @@ EmiDashboard EmiDashboard::fromJson(const QJsonValue& v)
     if (!v.isObject())
         return d;
     const QJsonObject o = v.toObject();
-    d.activeContracts = JsonRead::wholeNumber(o.value(u"activeContracts"_s));
-    d.totalOutstanding = JsonRead::number(o.value(u"totalOutstanding"_s));
+    readJsonMembers<LooseReads>(o, d,
+        {{u"activeContracts", &EmiDashboard::activeContracts}, {u"totalOutstanding", &EmiDashboard::totalOutstanding},
+            {u"monthCollected", &EmiDashboard::monthCollected}});
     const QJsonValue overdue = o.value(u"overdueCount"_s);
     d.overdueCount = JsonRead::wholeNumber(overdue.isNull() || overdue.isUndefined() ? o.value(u"cnt"_s) : overdue);
-    d.monthCollected = JsonRead::number(o.value(u"monthCollected"_s));
     return d;
 }
 
@@ -519,13 +518,11 @@ EmiContract EmiContract::fromJson(const QJsonObject& r)
 
 EmiOverdueRow EmiOverdueRow::fromJson(const QJsonObject& r)
 {
-    using namespace JsonRead;
     EmiOverdueRow o;
     o.readInstalment(r);
-    o.contractId = eleText(r.value(u"contractId"_s));
-    o.customerName = eleText(r.value(u"customerName"_s));
-    o.customerPhone = looseTextOrNone(r.value(u"customerPhone"_s));
-    o.itemDescription = eleText(r.value(u"itemDescription"_s));
+    readJsonMembers<LooseReads>(r, o,
+        {{u"contractId", &EmiOverdueRow::contractId}, {u"customerName", &EmiOverdueRow::customerName},
+            {u"customerPhone", &EmiOverdueRow::customerPhone}, {u"itemDescription", &EmiOverdueRow::itemDescription}});
     return o;
 }
 

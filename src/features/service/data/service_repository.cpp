@@ -1,6 +1,7 @@
 #include "features/service/data/service_repository.h"
 
 #include "core/network/api_client.h"
+#include "core/network/json_members.h"
 #include "core/network/json_read.h"
 #include "core/network/path_segment.h"
 #include "core/network/trade_list.h"
@@ -42,19 +43,13 @@ const FailureTexts& ServiceException::texts()
 ServiceJob ServiceJob::fromJson(const QJsonObject& o)
 {
     ServiceJob j;
-    j.id = JsonRead::looseText(o.value(u"id"_s));
-    j.jobNumber = JsonRead::looseText(o.value(u"jobNumber"_s));
-    j.customerName = JsonRead::looseText(o.value(u"customerName"_s));
-    j.customerPhone = JsonRead::looseTextOrNone(o.value(u"customerPhone"_s));
-    j.itemType = JsonRead::looseText(o.value(u"itemType"_s));
-    j.itemBrand = JsonRead::looseTextOrNone(o.value(u"itemBrand"_s));
-    j.itemModel = JsonRead::looseTextOrNone(o.value(u"itemModel"_s));
-    j.problemDescription = JsonRead::looseText(o.value(u"problemDescription"_s));
-    j.technicianName = JsonRead::looseTextOrNone(o.value(u"technicianName"_s));
-    j.status = JsonRead::looseText(o.value(u"status"_s));
-    j.quotedAmount = JsonRead::number(o.value(u"quotedAmount"_s));
-    j.finalAmount = JsonRead::number(o.value(u"finalAmount"_s));
-    j.advancePaid = JsonRead::number(o.value(u"advancePaid"_s));
+    readJsonMembers<LooseReads>(o, j,
+        {{u"id", &ServiceJob::id}, {u"jobNumber", &ServiceJob::jobNumber}, {u"customerName", &ServiceJob::customerName},
+            {u"customerPhone", &ServiceJob::customerPhone}, {u"itemType", &ServiceJob::itemType},
+            {u"itemBrand", &ServiceJob::itemBrand}, {u"itemModel", &ServiceJob::itemModel},
+            {u"problemDescription", &ServiceJob::problemDescription}, {u"technicianName", &ServiceJob::technicianName},
+            {u"status", &ServiceJob::status}, {u"quotedAmount", &ServiceJob::quotedAmount},
+            {u"finalAmount", &ServiceJob::finalAmount}, {u"advancePaid", &ServiceJob::advancePaid}});
     const QString received = JsonRead::looseText(o.value(u"receivedDate"_s));
     j.receivedDate = received.section(u'T', 0, 0);
     if (const auto promised = JsonRead::looseTextOrNone(o.value(u"promisedDate"_s)))
