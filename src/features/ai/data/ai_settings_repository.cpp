@@ -16,14 +16,21 @@ namespace brovan {
 
 namespace ai_settings_detail {
 
-bool readSwitch(const char* key, bool fallback)
-{
-    return Platform::preferences().getBool(QString::fromLatin1(key)).value_or(fallback);
-}
-void writeSwitch(const char* key, bool v)
-{
-    Platform::preferences().setBool(QString::fromLatin1(key), v);
-}
+// Each switch's preference key, its value before the user sets it, and the write tool
+// it gates (none for the sales queries, which write nothing).
+struct SwitchEntry {
+    const char* key;
+    bool fallback;
+    const char16_t* tool;
+};
+
+constexpr SwitchEntry kSwitches[aiSwitchCount] = {
+    {"ai_perm_query_sales", true, nullptr},
+    {"ai_perm_post_expense", false, u"post_expense"},
+    {"ai_perm_collect_due", false, u"post_customer_collection"},
+    {"ai_perm_create_sale", false, u"create_sale"},
+    {"ai_perm_adjust_stock", false, u"adjust_stock"},
+};
 
 QCoro::Task<std::optional<QString>> readSecret(QString key)
 {
@@ -50,27 +57,22 @@ QCoro::Task<void> removeSecret(QString key)
 
 using namespace ai_settings_detail;
 
-bool AiSettingsRepository::canQuerySales() { return readSwitch("ai_perm_query_sales", true); }
-bool AiSettingsRepository::canPostExpense() { return readSwitch("ai_perm_post_expense", false); }
-bool AiSettingsRepository::canCollectDue() { return readSwitch("ai_perm_collect_due", false); }
-bool AiSettingsRepository::canCreateSale() { return readSwitch("ai_perm_create_sale", false); }
-bool AiSettingsRepository::canAdjustStock() { return readSwitch("ai_perm_adjust_stock", false); }
-void AiSettingsRepository::setCanQuerySales(bool v) { writeSwitch("ai_perm_query_sales", v); }
-void AiSettingsRepository::setCanPostExpense(bool v) { writeSwitch("ai_perm_post_expense", v); }
-void AiSettingsRepository::setCanCollectDue(bool v) { writeSwitch("ai_perm_collect_due", v); }
-void AiSettingsRepository::setCanCreateSale(bool v) { writeSwitch("ai_perm_create_sale", v); }
-void AiSettingsRepository::setCanAdjustStock(bool v) { writeSwitch("ai_perm_adjust_stock", v); }
+bool AiSettingsRepository::isOn(AiSwitch s)
+{
+    const SwitchEntry& e = kSwitches[std::size_t(s)];
+    return Platform::preferences().getBool(QString::fromLatin1(e.key)).value_or(e.fallback);
+}
+
+void AiSettingsRepository::setOn(AiSwitch s, bool v)
+{
+    Platform::preferences().setBool(QString::fromLatin1(kSwitches[std::size_t(s)].key), v);
+}
 
 std::optional<bool> AiSettingsRepository::writeSwitchFor(const QString& tool)
 {
-    if (tool == u"post_expense")
-        return canPostExpense();
-    if (tool == u"post_customer_collection")
-        return canCollectDue();
-    if (tool == u"create_sale")
-        return canCreateSale();
-    if (tool == u"adjust_stock")
-        return canAdjustStock();
+    for (std::size_t i = 0; i < aiSwitchCount; ++i)
+        if (kSwitches[i].tool && tool == QStringView(kSwitches[i].tool))
+            return isOn(AiSwitch(i));
     return std::nullopt;
 }
 
@@ -184,30 +186,20 @@ QCoro::Task<void> AiSettingsController::load()
         emit changed();
         co_return;
     }
-    s.canQuerySales = AiSettingsRepository::canQuerySales();
-    s.canPostExpense = AiSettingsRepository::canPostExpense();
-    s.canCollectDue = AiSettingsRepository::canCollectDue();
-    s.canCreateSale = AiSettingsRepository::canCreateSale();
-    s.canAdjustStock = AiSettingsRepository::canAdjustStock();
+    for (std::size_t i = 0; i < aiSwitchCount; ++i)
+        s.switches[i] = AiSettingsRepository::isOn(AiSwitch(i));
     m_state = s;
     emit changed();
 }
 
-#define BROVAN_AI_SWITCH_SETTER(Name, field)                                                                           \
-    void AiSettingsController::set##Name(bool v)                                                                       \
-    {                                                                                                                  \
-        if (!m_state)                                                                                                  \
-            return;                                                                                                    \
-        AiSettingsRepository::set##Name(v);                                                                            \
-        m_state->field = v;                                                                                            \
-        emit changed();                                                                                                \
-    }
-BROVAN_AI_SWITCH_SETTER(CanQuerySales, canQuerySales)
-BROVAN_AI_SWITCH_SETTER(CanPostExpense, canPostExpense)
-BROVAN_AI_SWITCH_SETTER(CanCollectDue, canCollectDue)
-BROVAN_AI_SWITCH_SETTER(CanCreateSale, canCreateSale)
-BROVAN_AI_SWITCH_SETTER(CanAdjustStock, canAdjustStock)
-#undef BROVAN_AI_SWITCH_SETTER
+void AiSettingsController::setOn(AiSwitch s, bool v)
+{
+    if (!m_state)
+        return;
+    AiSettingsRepository::setOn(s, v);
+    m_state->switches[std::size_t(s)] = v;
+    emit changed();
+}
 
 QCoro::Task<QString> AiSettingsController::storeKey(
     QString key, std::optional<QString> AiSettingsState::*field, std::function<QCoro::Task<void>()> write)

@@ -8,11 +8,17 @@
 #include <QString>
 #include <qqmlregistration.h>
 
+#include <array>
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <optional>
 
 namespace brovan {
+
+// The assistant's permission switches, each a preference of its own.
+enum class AiSwitch { QuerySales, PostExpense, CollectDue, CreateSale, AdjustStock };
+inline constexpr std::size_t aiSwitchCount = 5;
 
 // The assistant's settings: two keys of outside services in secure storage, five
 // permission switches and the log of the actions it recorded in the preference store.
@@ -27,16 +33,18 @@ public:
     static constexpr auto logKeyBase = "ai_activity_log";
     static constexpr int logLimit = 60;
 
-    static bool canQuerySales();
-    static bool canPostExpense();
-    static bool canCollectDue();
-    static bool canCreateSale();
-    static bool canAdjustStock();
-    static void setCanQuerySales(bool v);
-    static void setCanPostExpense(bool v);
-    static void setCanCollectDue(bool v);
-    static void setCanCreateSale(bool v);
-    static void setCanAdjustStock(bool v);
+    static bool isOn(AiSwitch s);
+    static void setOn(AiSwitch s, bool v);
+    static bool canQuerySales() { return isOn(AiSwitch::QuerySales); }
+    static bool canPostExpense() { return isOn(AiSwitch::PostExpense); }
+    static bool canCollectDue() { return isOn(AiSwitch::CollectDue); }
+    static bool canCreateSale() { return isOn(AiSwitch::CreateSale); }
+    static bool canAdjustStock() { return isOn(AiSwitch::AdjustStock); }
+    static void setCanQuerySales(bool v) { setOn(AiSwitch::QuerySales, v); }
+    static void setCanPostExpense(bool v) { setOn(AiSwitch::PostExpense, v); }
+    static void setCanCollectDue(bool v) { setOn(AiSwitch::CollectDue, v); }
+    static void setCanCreateSale(bool v) { setOn(AiSwitch::CreateSale, v); }
+    static void setCanAdjustStock(bool v) { setOn(AiSwitch::AdjustStock, v); }
     // The switch that gates a write tool; none for a name without one.
     static std::optional<bool> writeSwitchFor(const QString& tool);
 
@@ -68,11 +76,7 @@ public:
 struct AiSettingsState {
     std::optional<QString> apiKey; // "" once removed through the controller
     std::optional<QString> gcpTtsApiKey;
-    bool canQuerySales = true;
-    bool canPostExpense = false;
-    bool canCollectDue = false;
-    bool canCreateSale = false;
-    bool canAdjustStock = false;
+    std::array<bool, aiSwitchCount> switches{}; // by AiSwitch
 };
 
 // The setup screen's controller (QML `AiSettingsController`, one per screen): loads the
@@ -108,16 +112,19 @@ public:
     const std::optional<AiSettingsState>& state() const { return m_state; }
     bool hasApiKey() const { return m_state && m_state->apiKey && !m_state->apiKey->isEmpty(); }
     bool hasTtsKey() const { return m_state && m_state->gcpTtsApiKey && !m_state->gcpTtsApiKey->isEmpty(); }
-    bool canQuerySales() const { return m_state && m_state->canQuerySales; }
-    bool canPostExpense() const { return m_state && m_state->canPostExpense; }
-    bool canCollectDue() const { return m_state && m_state->canCollectDue; }
-    bool canCreateSale() const { return m_state && m_state->canCreateSale; }
-    bool canAdjustStock() const { return m_state && m_state->canAdjustStock; }
-    void setCanQuerySales(bool v);
-    void setCanPostExpense(bool v);
-    void setCanCollectDue(bool v);
-    void setCanCreateSale(bool v);
-    void setCanAdjustStock(bool v);
+    // Off until the settings are loaded; a change before that is not stored.
+    bool isOn(AiSwitch s) const { return m_state && m_state->switches[std::size_t(s)]; }
+    void setOn(AiSwitch s, bool v);
+    bool canQuerySales() const { return isOn(AiSwitch::QuerySales); }
+    bool canPostExpense() const { return isOn(AiSwitch::PostExpense); }
+    bool canCollectDue() const { return isOn(AiSwitch::CollectDue); }
+    bool canCreateSale() const { return isOn(AiSwitch::CreateSale); }
+    bool canAdjustStock() const { return isOn(AiSwitch::AdjustStock); }
+    void setCanQuerySales(bool v) { setOn(AiSwitch::QuerySales, v); }
+    void setCanPostExpense(bool v) { setOn(AiSwitch::PostExpense, v); }
+    void setCanCollectDue(bool v) { setOn(AiSwitch::CollectDue, v); }
+    void setCanCreateSale(bool v) { setOn(AiSwitch::CreateSale, v); }
+    void setCanAdjustStock(bool v) { setOn(AiSwitch::AdjustStock, v); }
     // Only to fill an empty key field, which shows it masked: no property carries a key.
     Q_INVOKABLE QString storedApiKey() const { return m_state && m_state->apiKey ? *m_state->apiKey : QString(); }
     Q_INVOKABLE QString storedTtsKey() const { return m_state && m_state->gcpTtsApiKey ? *m_state->gcpTtsApiKey : QString(); }
