@@ -16,4 +16,12 @@ void insertIfSet(QJsonObject& body, const QString& key, const std::optional<T>& 
         body.insert(key, QJsonValue(*value));
 }
 
+// The same for a text a user typed: one that is blank after trimming is left out as well
+// (a value that is there goes as it is, untrimmed).
+inline void insertIfNotBlank(QJsonObject& body, const QString& key, const std::optional<QString>& value)
+{
+    if (value && !value->trimmed().isEmpty())
+        body.insert(key, *value);
+}
+
 } // namespace brovan

@@ -66,12 +66,6 @@ QCoro::Task<T> eleCall(std::function<QCoro::Task<T>()> call)
     eleFail(failure);
 }
 
-void eleInsertIfGiven(QJsonObject& o, const QString& key, const std::optional<QString>& v)
-{
-    if (v && !v->trimmed().isEmpty())
-        o.insert(key, *v);
-}
-
 void eleInsertTrimmed(QJsonObject& o, const QString& key, const QString& v)
 {
     if (!v.trimmed().isEmpty())
@@ -175,9 +169,9 @@ QCoro::Task<QList<EleServiceJob>> ElectronicsRepository::serviceJobs(std::option
 QJsonObject ElectronicsRepository::newJobBody(const NewJob& job)
 {
     QJsonObject o{{u"issue"_s, job.issue.trimmed()}, {u"receivedDate"_s, job.receivedDate}, {u"isWarranty"_s, job.isWarranty}};
-    eleInsertIfGiven(o, u"serialId"_s, job.serialId);
-    eleInsertIfGiven(o, u"saleId"_s, job.saleId);
-    eleInsertIfGiven(o, u"customerId"_s, job.customerId);
+    insertIfNotBlank(o, u"serialId"_s, job.serialId);
+    insertIfNotBlank(o, u"saleId"_s, job.saleId);
+    insertIfNotBlank(o, u"customerId"_s, job.customerId);
     eleInsertTrimmed(o, u"productLabel"_s, job.productLabel);
     insertIfSet(o, u"charge"_s, job.charge);
     eleInsertTrimmed(o, u"technician"_s, job.technician);

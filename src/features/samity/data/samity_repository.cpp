@@ -4,6 +4,7 @@
 #include "core/database/row_edit.h"
 #include "core/database/stored_text.h"
 #include "core/l10n/localization.h"
+#include "core/network/json_put.h"
 #include "core/sync/push/refused_rows.h"
 #include "core/sync/local_row_queue.h"
 #include "core/sync/push/sync_helpers.h"
@@ -20,13 +21,6 @@ namespace brovan {
 namespace samity_repository {
 
 using samity::money;
-using samity::nonBlank;
-
-void putNonBlank(QJsonObject& p, const QString& key, const std::optional<QString>& v)
-{
-    if (nonBlank(v))
-        p.insert(key, *v);
-}
 
 QJsonValue textOrNull(const std::optional<QString>& v)
 {
@@ -93,9 +87,9 @@ QCoro::Task<qint64> SamityReferenceRepository::createBranch(
         row.phone = storedText(phone);
         const qint64 id = c.insert(row);
         QJsonObject p{{u"name"_s, name}};
-        putNonBlank(p, u"nameBn"_s, nameBn);
-        putNonBlank(p, u"address"_s, address);
-        putNonBlank(p, u"phone"_s, phone);
+        insertIfNotBlank(p, u"nameBn"_s, nameBn);
+        insertIfNotBlank(p, u"address"_s, address);
+        insertIfNotBlank(p, u"phone"_s, phone);
         SyncHelpers::enqueueCreate(c, u"SamityBranch"_s, id, p);
         return id;
     });
@@ -190,14 +184,14 @@ QJsonObject SamityMemberRepository::createPayload(const SamityMember& m)
     QJsonObject p{{u"name"_s, m.name}, {u"joinDate"_s, samity::isoDay(m.joinDate)}, {u"memberType"_s, m.memberType}};
     if (m.shareAmount > 0)
         p.insert(u"shareAmount"_s, m.shareAmount);
-    putNonBlank(p, u"nid"_s, m.nid);
-    putNonBlank(p, u"mobile"_s, m.mobile);
-    putNonBlank(p, u"address"_s, m.address);
-    putNonBlank(p, u"nomineeName"_s, m.nomineeName);
-    putNonBlank(p, u"nomineeNid"_s, m.nomineeNid);
-    putNonBlank(p, u"nomineeRelation"_s, m.nomineeRelation);
-    putNonBlank(p, u"branchId"_s, m.branchRemoteId);
-    putNonBlank(p, u"centerId"_s, m.centerRemoteId);
+    insertIfNotBlank(p, u"nid"_s, m.nid);
+    insertIfNotBlank(p, u"mobile"_s, m.mobile);
+    insertIfNotBlank(p, u"address"_s, m.address);
+    insertIfNotBlank(p, u"nomineeName"_s, m.nomineeName);
+    insertIfNotBlank(p, u"nomineeNid"_s, m.nomineeNid);
+    insertIfNotBlank(p, u"nomineeRelation"_s, m.nomineeRelation);
+    insertIfNotBlank(p, u"branchId"_s, m.branchRemoteId);
+    insertIfNotBlank(p, u"centerId"_s, m.centerRemoteId);
     return p;
 }
 
@@ -331,7 +325,7 @@ qint64 SamitySavingsRepository::recordTransaction(DbConnection& c, qint64 accoun
         p.insert(u"type"_s, type);
         p.insert(u"amount"_s, value);
         p.insert(u"txnDate"_s, samity::isoDay(date.isValid() ? date : QDateTime::currentDateTime()));
-        putNonBlank(p, u"notes"_s, notes);
+        insertIfNotBlank(p, u"notes"_s, notes);
         SyncHelpers::enqueueCreate(tx, u"SamitySavingsTransaction"_s, id, p);
         return id;
     });
@@ -420,9 +414,9 @@ qint64 SamityLoanRepository::applyForLoan(DbConnection& c, const SamityLoanInput
             p.insert(u"schemeId"_s, *in.schemeRemoteId);
         if (in.centerRemoteId)
             p.insert(u"centerId"_s, *in.centerRemoteId);
-        putNonBlank(p, u"guarantorName"_s, in.guarantorName);
-        putNonBlank(p, u"guarantorMobile"_s, in.guarantorMobile);
-        putNonBlank(p, u"notes"_s, in.notes);
+        insertIfNotBlank(p, u"guarantorName"_s, in.guarantorName);
+        insertIfNotBlank(p, u"guarantorMobile"_s, in.guarantorMobile);
+        insertIfNotBlank(p, u"notes"_s, in.notes);
         SyncHelpers::enqueueCreate(tx, u"SamityLoanApplication"_s, id, p);
         return id;
     });
@@ -488,7 +482,7 @@ qint64 SamityLoanRepository::collect(DbConnection& c, qint64 loanId, double amou
         if (fine > 0)
             p.insert(u"penalty"_s, fine);
         putServerId(p, u"centerId"_s, centerRemoteId);
-        putNonBlank(p, u"notes"_s, notes);
+        insertIfNotBlank(p, u"notes"_s, notes);
         SyncHelpers::enqueueCreate(tx, u"SamityLoanCollection"_s, id, p);
         return id;
     });
