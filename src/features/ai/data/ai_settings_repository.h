@@ -19,6 +19,7 @@ namespace brovan {
 // The assistant's permission switches, each a preference of its own.
 enum class AiSwitch { QuerySales, PostExpense, CollectDue, CreateSale, AdjustStock };
 inline constexpr std::size_t aiSwitchCount = 5;
+static_assert(aiSwitchCount == std::size_t(AiSwitch::AdjustStock) + 1, "a switch without its place in the table");
 
 // The assistant's settings: two keys of outside services in secure storage, five
 // permission switches and the log of the actions it recorded in the preference store.
@@ -76,7 +77,8 @@ public:
 struct AiSettingsState {
     std::optional<QString> apiKey; // "" once removed through the controller
     std::optional<QString> gcpTtsApiKey;
-    std::array<bool, aiSwitchCount> switches{}; // by AiSwitch
+    // By AiSwitch; as a fresh install has them: sales questions on, every write off.
+    std::array<bool, aiSwitchCount> switches{true, false, false, false, false};
 };
 
 // The setup screen's controller (QML `AiSettingsController`, one per screen): loads the

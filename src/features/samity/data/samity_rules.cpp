@@ -65,11 +65,6 @@ QString isoDay(const QDateTime& t)
         .arg(d.day(), 2, 10, QLatin1Char('0'));
 }
 
-bool nonBlank(const std::optional<QString>& s)
-{
-    return s && !s->trimmed().isEmpty();
-}
-
 MemberSearchIndex::MemberSearchIndex(const std::vector<SamityMember>& members)
 {
     m_texts.reserve(qsizetype(members.size()));

@@ -45,8 +45,6 @@ namespace samity {
 double money(double x);
 // The day as the server reads it ("yyyy-MM-dd", local calendar day).
 QString isoDay(const QDateTime& t);
-// Present and not empty after trimming.
-bool nonBlank(const std::optional<QString>& s);
 
 enum class MemberStatusFilter { all, active, inactive };
 
