@@ -31,10 +31,10 @@ struct OnlineProductsController::Parts {
     }
 };
 
-OnlineProductsController::OnlineProductsController(QObject* parent) : StoreFormController(parent), d(std::make_unique<Parts>())
+OnlineProductsController::OnlineProductsController(QObject* parent) : StoreListController(parent), d(std::make_unique<Parts>())
 {
     d->products = ProductVariantRepository::forCurrentDatabase().watchVariantableProducts(this);
-    followList(this, d->products, &OnlineProductsController::rowsChanged, [this] { d->refilter(); });
+    showList(d->products, [this] { d->refilter(); });
 }
 
 OnlineProductsController::~OnlineProductsController() = default;
@@ -46,9 +46,6 @@ void OnlineProductsController::setQuery(const QString& q)
     emit rowsChanged();
 }
 int OnlineProductsController::count() const { return int(d->shown.size()); }
-bool OnlineProductsController::loading() const { return firstReadRuns(*d->products); }
-QString OnlineProductsController::loadError() const { return d->products->error(); }
-void OnlineProductsController::retry() { d->products->refresh(); }
 bool OnlineProductsController::canPublish() const { return may(u"ecommerce.product.publish"); }
 
 QVariantMap OnlineProductsController::row(int index) const
@@ -265,24 +262,22 @@ struct BrandsController::Parts {
     }
 };
 
-BrandsController::BrandsController(QObject* parent) : StoreFormController(parent), d(std::make_unique<Parts>())
+BrandsController::BrandsController(QObject* parent) : StoreListController(parent), d(std::make_unique<Parts>())
 {
     const auto repo = BrandRepository::forCurrentDatabase();
     d->brands = repo.watchBrands(this);
     d->counts = repo.watchBrandProductCounts(this);
-    for (LiveQueryBase* q : {static_cast<LiveQueryBase*>(d->brands), static_cast<LiveQueryBase*>(d->counts)})
-        followList(this, q, &BrandsController::rowsChanged, [this] { d->refresh(); });
+    // The brands are the list shown; their product counts only fill its rows.
+    showList(d->brands, [this] { d->refresh(); });
+    followList<StoreListController>(this, d->counts, &StoreListController::rowsChanged, [this] { d->refresh(); });
 }
 
 BrandsController::~BrandsController() = default;
 int BrandsController::count() const { return int(d->brands->value().size()) + int(d->unlisted.size()); }
-bool BrandsController::loading() const { return firstReadRuns(*d->brands); }
-QString BrandsController::loadError() const { return d->brands->error(); }
-bool BrandsController::canManage() const { return may(u"ecommerce.store.manage"); }
 
 void BrandsController::retry()
 {
-    d->brands->refresh();
+    StoreListController::retry();
     d->counts->refresh();
 }
 

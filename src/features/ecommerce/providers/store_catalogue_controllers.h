@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/ecommerce/providers/store_form_controller.h"
+#include "features/ecommerce/providers/store_list_controller.h"
 
 #include <QCoroTask>
 #include <QVariantList>
@@ -11,31 +11,23 @@
 namespace brovan {
 
 // Products the server knows: publish to the store with its own price, or withdraw.
-class OnlineProductsController : public StoreFormController {
+class OnlineProductsController : public StoreListController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY rowsChanged)
-    Q_PROPERTY(int count READ count NOTIFY rowsChanged)
-    Q_PROPERTY(bool loading READ loading NOTIFY rowsChanged)
-    Q_PROPERTY(QString loadError READ loadError NOTIFY rowsChanged)
     Q_PROPERTY(bool canPublish READ canPublish NOTIFY accessChanged)
 public:
     explicit OnlineProductsController(QObject* parent = nullptr);
     ~OnlineProductsController() override;
     QString query() const;
     void setQuery(const QString& q);
-    int count() const;
-    bool loading() const;
-    QString loadError() const;
-    // After a failed read: the products are read again.
-    Q_INVOKABLE void retry();
+    int count() const override;
     bool canPublish() const;
     Q_INVOKABLE QVariantMap row(int index) const;
     // The price field is typed: empty is none, a text that is no number or a negative
     // one is refused with its reason.
     Q_INVOKABLE void publish(qint64 productId, bool online, const QString& onlinePrice);
 signals:
-    void rowsChanged();
     void published();
 
 private:
@@ -95,20 +87,13 @@ private:
 
 // The store's brands with their product counts, and the brand names products use that
 // no brand row lists yet: the editor, the online switch and delete.
-class BrandsController : public StoreFormController {
+class BrandsController : public StoreListController {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(int count READ count NOTIFY rowsChanged)
-    Q_PROPERTY(bool loading READ loading NOTIFY rowsChanged)
-    Q_PROPERTY(QString loadError READ loadError NOTIFY rowsChanged)
-    Q_PROPERTY(bool canManage READ canManage NOTIFY accessChanged)
 public:
     explicit BrandsController(QObject* parent = nullptr);
     ~BrandsController() override;
-    int count() const;
-    bool loading() const;
-    QString loadError() const;
-    bool canManage() const;
+    int count() const override;
     // Brand rows (id > 0) then the unlisted names (id 0, unlisted true).
     Q_INVOKABLE QVariantMap row(int index) const;
     Q_INVOKABLE void save(qint64 brandId, const QString& name, const QString& logoUrl, const QString& sortOrder,
@@ -116,9 +101,7 @@ public:
     Q_INVOKABLE void toggleOnline(qint64 brandId);
     Q_INVOKABLE void remove(qint64 brandId);
     // After a failed read: the brands and their product counts are read again.
-    Q_INVOKABLE void retry();
-signals:
-    void rowsChanged();
+    void retry() override;
 
 private:
     QCoro::Task<void> saveAsync(qint64 brandId, QVariantMap form);

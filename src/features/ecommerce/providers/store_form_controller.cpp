@@ -12,6 +12,11 @@ StoreFormController::StoreFormController(QObject* parent) : FormController(paren
     connect(&DbEpoch::instance(), &DbEpoch::advanced, this, &StoreFormController::databaseChanged);
 }
 
+bool StoreFormController::canManage() const
+{
+    return ecommerce_controllers::may(u"ecommerce.store.manage");
+}
+
 QString StoreFormController::filtered(const QString& text, const QString& kind) const
 {
     return EcommerceRules::leadingMatch(text, kind);

@@ -15,8 +15,13 @@ namespace brovan {
 class StoreFormController : public FormController {
     Q_OBJECT
     QML_ANONYMOUS
+    // Whether the user may manage the store ("ecommerce.store.manage"), the key most of
+    // the store's screens check for their writes.
+    Q_PROPERTY(bool canManage READ canManage NOTIFY accessChanged)
 public:
     explicit StoreFormController(QObject* parent = nullptr);
+
+    bool canManage() const;
 
     // What the field keeps of an edit: the leading part of the text that matches its
     // kind ("decimal", "signed", "digits" or "slug").

@@ -17,18 +17,14 @@ struct CouponsController::Parts {
     LiveQuery<std::vector<EcommerceCoupon>>* coupons = nullptr;
 };
 
-CouponsController::CouponsController(QObject* parent) : StoreFormController(parent), d(std::make_unique<Parts>())
+CouponsController::CouponsController(QObject* parent) : StoreListController(parent), d(std::make_unique<Parts>())
 {
     d->coupons = CouponRepository::forCurrentDatabase().watchCoupons(this);
-    followList(this, d->coupons, &CouponsController::rowsChanged);
+    showList(d->coupons);
 }
 
 CouponsController::~CouponsController() = default;
 int CouponsController::count() const { return int(d->coupons->value().size()); }
-bool CouponsController::loading() const { return firstReadRuns(*d->coupons); }
-QString CouponsController::loadError() const { return d->coupons->error(); }
-void CouponsController::retry() { d->coupons->refresh(); }
-bool CouponsController::canManage() const { return may(u"ecommerce.store.manage"); }
 
 QVariantMap CouponsController::row(int index) const
 {
@@ -147,7 +143,6 @@ bool AffiliateController::hasStore() const { return d->store->value().has_value(
 bool AffiliateController::programEnabled() const { return hasStore() && d->store->value()->affiliateEnabled; }
 double AffiliateController::rate() const { return hasStore() ? d->store->value()->affiliateRate : 0; }
 double AffiliateController::minWithdrawal() const { return hasStore() ? d->store->value()->affiliateMinWithdrawal : 0; }
-bool AffiliateController::canManage() const { return may(u"ecommerce.store.manage"); }
 QString AffiliateController::numberText(double v) const { return ecommerce_controllers::numberText(v); }
 
 double AffiliateController::totalEarned() const

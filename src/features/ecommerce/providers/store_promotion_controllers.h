@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/ecommerce/providers/store_form_controller.h"
+#include "features/ecommerce/providers/store_list_controller.h"
 
 #include <QCoroTask>
 #include <QVariantList>
@@ -11,22 +11,13 @@
 namespace brovan {
 
 // Coupons: the list with usability, the form with its live preview, toggle and delete.
-class CouponsController : public StoreFormController {
+class CouponsController : public StoreListController {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(int count READ count NOTIFY rowsChanged)
-    Q_PROPERTY(bool loading READ loading NOTIFY rowsChanged)
-    Q_PROPERTY(QString loadError READ loadError NOTIFY rowsChanged)
-    Q_PROPERTY(bool canManage READ canManage NOTIFY accessChanged)
 public:
     explicit CouponsController(QObject* parent = nullptr);
     ~CouponsController() override;
-    int count() const;
-    bool loading() const;
-    QString loadError() const;
-    // After a failed read: the coupons are read again.
-    Q_INVOKABLE void retry();
-    bool canManage() const;
+    int count() const override;
     Q_INVOKABLE QVariantMap row(int index) const;
     // The discount on an order of 1000 for the form as typed (texts that are no number count as 0).
     Q_INVOKABLE double preview(const QString& type, const QString& value, const QString& maxDiscount) const;
@@ -35,8 +26,6 @@ public:
         const QString& minOrder, const QString& maxDiscount, const QString& usageLimit, const QString& expiry);
     Q_INVOKABLE void toggle(qint64 couponId);
     Q_INVOKABLE void remove(qint64 couponId);
-signals:
-    void rowsChanged();
 
 private:
     QCoro::Task<void> saveAsync(qint64 couponId, QVariantMap form);
@@ -57,7 +46,6 @@ class AffiliateController : public StoreFormController {
     Q_PROPERTY(QVariantList affiliates READ affiliates NOTIFY changed)
     Q_PROPERTY(QVariantList commissions READ commissions NOTIFY changed)
     Q_PROPERTY(QVariantList requests READ requests NOTIFY changed)
-    Q_PROPERTY(bool canManage READ canManage NOTIFY accessChanged)
 public:
     explicit AffiliateController(QObject* parent = nullptr);
     ~AffiliateController() override;
@@ -70,7 +58,6 @@ public:
     QVariantList affiliates() const;
     QVariantList commissions() const; // the 20 newest
     QVariantList requests() const; // pending withdrawals, newest first
-    bool canManage() const;
     Q_INVOKABLE void decide(qint64 withdrawalId, const QString& decision, const QString& note);
     // The programme's terms; the texts are typed numbers (empty is 0).
     Q_INVOKABLE void saveSettings(bool enabled, const QString& rate, const QString& minWithdrawal);

@@ -22,10 +22,9 @@ struct ReviewsController::Parts {
     }
 };
 
-ReviewsController::ReviewsController(QObject* parent) : FormController(parent), d(std::make_unique<Parts>())
+ReviewsController::ReviewsController(QObject* parent) : StoreListController(parent), d(std::make_unique<Parts>())
 {
     watch();
-    followAccess(this);
 }
 
 ReviewsController::~ReviewsController() = default;
@@ -35,7 +34,7 @@ void ReviewsController::watch()
     if (d->reviews)
         d->reviews->deleteLater();
     d->reviews = ReviewRepository::forCurrentDatabase().watchReviews(this);
-    followList(this, d->reviews, &ReviewsController::rowsChanged, [this] { d->refilter(); });
+    showList(d->reviews, [this] { d->refilter(); });
     emit rowsChanged();
 }
 
@@ -49,11 +48,8 @@ void ReviewsController::setFilter(const QString& f)
 }
 int ReviewsController::count() const { return int(d->shown.size()); }
 int ReviewsController::totalCount() const { return int(d->reviews->value().reviews.size()); }
-bool ReviewsController::loading() const { return firstReadRuns(*d->reviews); }
-QString ReviewsController::loadError() const { return d->reviews->error(); }
 double ReviewsController::average() const { return EcommerceRules::approvedRatingSummary(d->reviews->value().reviews).average; }
 int ReviewsController::approvedCount() const { return EcommerceRules::approvedRatingSummary(d->reviews->value().reviews).count; }
-bool ReviewsController::canManage() const { return may(u"ecommerce.store.manage"); }
 QString ReviewsController::statusLabel(const QString& code) const
 {
     return EcommerceRules::label(EcommerceRules::reviewStatusLabels(), code);

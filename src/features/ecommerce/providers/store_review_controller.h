@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ui/form_controller.h"
+#include "features/ecommerce/providers/store_list_controller.h"
 
 #include <QCoroTask>
 #include <QVariantList>
@@ -12,36 +12,27 @@ namespace brovan {
 
 // The customers' product reviews: the list by status with the approved ratings, and
 // the approve or reject decision.
-class ReviewsController : public FormController {
+class ReviewsController : public StoreListController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString filter READ filter WRITE setFilter NOTIFY rowsChanged)
-    Q_PROPERTY(int count READ count NOTIFY rowsChanged)
     Q_PROPERTY(int totalCount READ totalCount NOTIFY rowsChanged)
-    Q_PROPERTY(bool loading READ loading NOTIFY rowsChanged)
-    Q_PROPERTY(QString loadError READ loadError NOTIFY rowsChanged)
     Q_PROPERTY(double average READ average NOTIFY rowsChanged)
     Q_PROPERTY(int approvedCount READ approvedCount NOTIFY rowsChanged)
-    Q_PROPERTY(bool canManage READ canManage NOTIFY accessChanged)
 public:
     explicit ReviewsController(QObject* parent = nullptr);
     ~ReviewsController() override;
     QString filter() const;
     void setFilter(const QString& f);
-    int count() const;
+    int count() const override;
     int totalCount() const;
-    bool loading() const;
-    QString loadError() const;
     double average() const;
     int approvedCount() const;
-    bool canManage() const;
     Q_INVOKABLE QVariantMap row(int index) const;
     Q_INVOKABLE QString statusLabel(const QString& code) const;
     Q_INVOKABLE void moderate(qint64 reviewId, const QString& status);
-    Q_INVOKABLE void retry();
-signals:
-    void rowsChanged();
-    void accessChanged();
+    // The reviews are watched anew.
+    void retry() override;
 
 private:
     void watch();

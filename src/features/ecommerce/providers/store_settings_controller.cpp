@@ -74,7 +74,6 @@ void StoreSettingsController::readForm()
 StoreSettingsController::~StoreSettingsController() = default;
 bool StoreSettingsController::loaded() const { return d->loaded; }
 QVariantMap StoreSettingsController::form() const { return d->form; }
-bool StoreSettingsController::canManage() const { return may(u"ecommerce.store.manage"); }
 
 QVariantList StoreSettingsController::areas() const
 {

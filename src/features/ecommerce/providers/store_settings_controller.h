@@ -17,14 +17,12 @@ class StoreSettingsController : public StoreFormController {
     Q_PROPERTY(bool loaded READ loaded NOTIFY formChanged)
     Q_PROPERTY(QVariantMap form READ form NOTIFY formChanged)
     Q_PROPERTY(QVariantList areas READ areas NOTIFY areasChanged)
-    Q_PROPERTY(bool canManage READ canManage NOTIFY accessChanged)
 public:
     explicit StoreSettingsController(QObject* parent = nullptr);
     ~StoreSettingsController() override;
     bool loaded() const;
     QVariantMap form() const;
     QVariantList areas() const;
-    bool canManage() const;
     // The charge is a typed amount: refused with its reason when it is none or negative.
     Q_INVOKABLE bool addArea(const QString& name, const QString& charge);
     Q_INVOKABLE void removeArea(int index);

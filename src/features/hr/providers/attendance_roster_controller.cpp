@@ -40,7 +40,7 @@ struct RosterIndex {
 using namespace hr_attendance_controllers;
 
 AttendanceRosterController::AttendanceRosterController(QObject* parent)
-    : FormController(parent), m_date(Platform::clock().now()), m_index(std::make_unique<RosterIndex>())
+    : HrListScreen(parent), m_date(Platform::clock().now()), m_index(std::make_unique<RosterIndex>())
 {
     // Opens on the shop's day by the program's clock, the day a self check-in is booked on
     // and the check-in card reads, so the roster and the card show the same row.
@@ -56,17 +56,7 @@ AttendanceRosterController::AttendanceRosterController(QObject* parent)
         default: return {};
         }
     };
-    m_employees = HrProviders::employeesStreamProvider(u"active"_s);
-    connect(m_employees, &LiveQueryBase::changed, this, [this] {
-        reindex();
-        emit changed();
-    });
-    connect(m_employees, &LiveQueryBase::errorChanged, this, &AttendanceRosterController::changed);
-    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &AttendanceRosterController::changed);
-    connect(&Localization::instance(), &Localization::languageChanged, this, [this] {
-        reindex();
-        emit changed();
-    });
+    showList(HrProviders::employeesStreamProvider(u"active"_s));
     reindex();
     watchDay();
 }
@@ -113,7 +103,7 @@ void AttendanceRosterModel::statusChanged(int row)
 void AttendanceRosterController::reindex()
 {
     m_index->all.clear();
-    if (const auto* list = liveRows<Employee>(m_employees)) {
+    if (const auto* list = liveRows<Employee>(m_list)) {
         m_index->all.reserve(list->size());
         for (const Employee& e : *list) {
             RosterEntry r;
@@ -205,21 +195,14 @@ QVariantList AttendanceRosterController::rows() const
     return out;
 }
 
-bool AttendanceRosterController::loading() const
-{
-    return m_employees && !m_employees->isReady() && m_employees->error().isEmpty();
-}
-
-QString AttendanceRosterController::loadError() const { return m_employees ? m_employees->error() : QString(); }
-
 bool AttendanceRosterController::noEmployees() const
 {
-    return m_employees && m_employees->isReady() && m_index->all.empty();
+    return m_list && m_list->isReady() && m_index->all.empty();
 }
 
 bool AttendanceRosterController::noMatch() const
 {
-    return !noEmployees() && m_employees && m_employees->isReady() && m_shown.empty();
+    return !noEmployees() && m_list && m_list->isReady() && m_shown.empty();
 }
 
 bool AttendanceRosterController::canMark() const { return rosterCan(u"hr.attendance.manage"_s); }
@@ -241,12 +224,6 @@ void AttendanceRosterController::pickDate(const QDate& day)
     emit dateChanged();
     watchDay();
     emit changed();
-}
-
-void AttendanceRosterController::retry()
-{
-    if (m_employees)
-        m_employees->refresh();
 }
 
 void AttendanceRosterController::mark(qint64 employeeId, const QString& status) { markAsync(employeeId, status); }

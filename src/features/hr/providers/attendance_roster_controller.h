@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ui/form_controller.h"
+#include "features/hr/providers/hr_list_screen.h"
 
 #include <QAbstractListModel>
 #include <QCoroTask>
@@ -48,15 +49,14 @@ private:
 // the search as typed. A tapped mark shows at once and is written locally (one row per
 // employee and day, queued for the server); a failed one goes back to what the
 // database holds and says why. Marking needs "hr.attendance.manage".
-class AttendanceRosterController : public FormController {
+// The list shown (m_list) is the active employees.
+class AttendanceRosterController : public HrListScreen {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QDateTime selectedDate READ selectedDate NOTIFY dateChanged)
     Q_PROPERTY(QString dateLabel READ dateLabel NOTIFY dateChanged)
     Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
     Q_PROPERTY(AttendanceRosterModel* model READ model CONSTANT)
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
-    Q_PROPERTY(QString loadError READ loadError NOTIFY changed)
     Q_PROPERTY(bool noEmployees READ noEmployees NOTIFY changed)
     Q_PROPERTY(bool noMatch READ noMatch NOTIFY changed)
     Q_PROPERTY(bool canMark READ canMark NOTIFY changed)
@@ -68,8 +68,6 @@ public:
     QString dateLabel() const;
     QVariantList rows() const;
     AttendanceRosterModel* model() { return &m_model; }
-    bool loading() const;
-    QString loadError() const;
     bool noEmployees() const;
     bool noMatch() const;
     bool canMark() const;
@@ -77,7 +75,6 @@ public:
     Q_INVOKABLE void setSearch(const QString& text);
     // The picked day, at its local midnight.
     Q_INVOKABLE void pickDate(const QDate& day);
-    Q_INVOKABLE void retry();
     Q_INVOKABLE void mark(qint64 employeeId, const QString& status);
     QCoro::Task<bool> markAsync(qint64 employeeId, QString status);
 
@@ -85,11 +82,12 @@ public:
     static QString dayMonthYear(const QDate& d);
 
 signals:
-    void changed();
     void dateChanged();
 
 private:
     void watchDay();
+    // The roster index, from the employees as they stand and worded in the page's language.
+    void rebuild() override { reindex(); }
     void reindex();
     void refilter();
     QString statusOf(qint64 employeeId) const;
@@ -97,7 +95,6 @@ private:
     void changeMarks(const std::function<void()>& change);
     QDateTime m_date;
     QString m_search;
-    QPointer<LiveQueryBase> m_employees;
     QPointer<LiveQueryBase> m_day;
     std::unique_ptr<hr_attendance_controllers::RosterIndex> m_index;
     // The last marks the day's query delivered (kept while it loads again or fails),

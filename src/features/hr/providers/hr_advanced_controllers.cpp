@@ -151,14 +151,9 @@ QCoro::Task<> HrAdvancedHubController::fetchSummaryAsync()
 
 // --- Registers ------------------------------------------------------------------------
 
-HrAdvancedRegisterController::HrAdvancedRegisterController(QObject* parent) : FormController(parent)
-{
-    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this,
-        &HrAdvancedRegisterController::changed);
-    // The rows name statuses (and a row without a name) in the page's language: a switch
-    // while the register is open is read again, not left in the old language.
-    connect(&Localization::instance(), &Localization::languageChanged, this, &HrAdvancedRegisterController::changed);
-}
+// The rows name statuses (and a row without a name) in the page's language: a switch
+// while the register is open has them read again.
+HrAdvancedRegisterController::HrAdvancedRegisterController(QObject* parent) : HrListScreen(parent) { }
 
 HrAdvancedRegisterController::~HrAdvancedRegisterController() = default;
 
@@ -166,21 +161,15 @@ void HrAdvancedRegisterController::setKind(const QString& kind)
 {
     if (kind == m_kind)
         return;
-    if (m_list)
-        disconnect(m_list, nullptr, this, nullptr);
     m_kind = kind;
     if (kind == u"reviews")
-        m_list = HrProviders::reviewsStreamProvider(std::nullopt);
+        showList(HrProviders::reviewsStreamProvider(std::nullopt));
     else if (kind == u"applicants")
-        m_list = HrProviders::applicantsStreamProvider(std::nullopt);
+        showList(HrProviders::applicantsStreamProvider(std::nullopt));
     else if (kind == u"training")
-        m_list = HrProviders::trainingStreamProvider(std::nullopt);
+        showList(HrProviders::trainingStreamProvider(std::nullopt));
     else
-        m_list = nullptr;
-    if (m_list) {
-        connect(m_list, &LiveQueryBase::changed, this, &HrAdvancedRegisterController::changed);
-        connect(m_list, &LiveQueryBase::errorChanged, this, &HrAdvancedRegisterController::changed);
-    }
+        showList(nullptr);
     emit kindChanged();
     emit changed();
 }
@@ -230,15 +219,7 @@ QVariantList HrAdvancedRegisterController::rows() const
     return out;
 }
 
-bool HrAdvancedRegisterController::loading() const { return m_list && !m_list->isReady() && m_list->error().isEmpty(); }
-QString HrAdvancedRegisterController::loadError() const { return m_list ? m_list->error() : QString(); }
 bool HrAdvancedRegisterController::canManage() const { return advancedCanManage(); }
-
-void HrAdvancedRegisterController::retry()
-{
-    if (m_list)
-        m_list->refresh();
-}
 
 void HrAdvancedRegisterController::remove(qint64 id)
 {

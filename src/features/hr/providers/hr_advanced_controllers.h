@@ -3,6 +3,7 @@
 #include "core/database/picked_row.h"
 #include "core/database/scope_ticket.h"
 #include "core/ui/form_controller.h"
+#include "features/hr/providers/hr_list_screen.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -63,13 +64,11 @@ private:
 // One register of the hub ("reviews", "applicants" or "training"): every local record,
 // newest first, and its row actions by the record's id. Deleting and the applicant's
 // status need "hr.employee.manage"; a failed delete or status change is reported.
-class HrAdvancedRegisterController : public FormController {
+class HrAdvancedRegisterController : public HrListScreen {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString kind READ kind WRITE setKind NOTIFY kindChanged)
     Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
-    Q_PROPERTY(QString loadError READ loadError NOTIFY changed)
     Q_PROPERTY(bool canManage READ canManage NOTIFY changed)
 public:
     explicit HrAdvancedRegisterController(QObject* parent = nullptr);
@@ -78,11 +77,8 @@ public:
     QString kind() const { return m_kind; }
     void setKind(const QString& kind);
     QVariantList rows() const;
-    bool loading() const;
-    QString loadError() const;
     bool canManage() const;
 
-    Q_INVOKABLE void retry();
     // The delete question opens on a row: its id with the file it was listed from.
     Q_INVOKABLE void pickForDelete(qint64 id) { m_deletePick.pick(id); }
     // Deletes the row the question opened on, while that file is still open.
@@ -96,12 +92,10 @@ public:
     static QStringList applicantStatuses();
 
 signals:
-    void changed();
     void kindChanged();
 
 private:
     QString m_kind;
-    QPointer<LiveQueryBase> m_list;
     PickedRow m_deletePick;
 };
 

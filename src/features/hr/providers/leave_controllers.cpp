@@ -26,22 +26,10 @@ QVariant HrEntryRowsModel::data(const QModelIndex& index, int role) const
     return m_rows.at(index.row());
 }
 
-LeaveScreenController::LeaveScreenController(QObject* parent) : FormController(parent)
+LeaveScreenController::LeaveScreenController(QObject* parent) : HrListScreen(parent)
 {
-    m_list = HrProviders::leaveRequestsStreamProvider(std::nullopt);
-    connect(m_list, &LiveQueryBase::changed, this, [this] {
-        m_model.setRows(requests());
-        emit changed();
-    });
-    m_model.setRows(requests());
-    connect(m_list, &LiveQueryBase::errorChanged, this, &LeaveScreenController::changed);
-    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &LeaveScreenController::changed);
-    // The model holds its rows worded (kind, status, days) until the list changes: a
-    // switch of language while the screen is open words them again.
-    connect(&Localization::instance(), &Localization::languageChanged, this, [this] {
-        m_model.setRows(requests());
-        emit changed();
-    });
+    showList(HrProviders::leaveRequestsStreamProvider(std::nullopt));
+    rebuild();
 }
 
 LeaveScreenController::~LeaveScreenController() = default;
@@ -84,8 +72,6 @@ QVariantList LeaveScreenController::requests() const
     return out;
 }
 
-bool LeaveScreenController::loading() const { return m_list && !m_list->isReady() && m_list->error().isEmpty(); }
-QString LeaveScreenController::loadError() const { return m_list ? m_list->error() : QString(); }
 bool LeaveScreenController::canDecide() const { return rosterCan(u"hr.leave.approve"_s); }
 
 void LeaveScreenController::approve(qint64 id) { decideAsync(id, true, QString()); }

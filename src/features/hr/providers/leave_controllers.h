@@ -3,6 +3,7 @@
 #include "core/database/middle_range_list_model.h"
 #include "core/database/picked_row.h"
 #include "core/ui/form_controller.h"
+#include "features/hr/providers/hr_list_screen.h"
 #include "core/utils/business_day.h"
 #include "features/hr/providers/leave_days_form.h"
 
@@ -37,13 +38,11 @@ private:
 
 // Every leave request, newest first, with approve and reject for the pending ones
 // (both need "hr.leave.approve"; each awaits its write and reports a failure).
-class LeaveScreenController : public FormController {
+class LeaveScreenController : public HrListScreen {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariantList requests READ requests NOTIFY changed)
     Q_PROPERTY(HrEntryRowsModel* model READ model CONSTANT)
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
-    Q_PROPERTY(QString loadError READ loadError NOTIFY changed)
     Q_PROPERTY(bool canDecide READ canDecide NOTIFY changed)
 public:
     explicit LeaveScreenController(QObject* parent = nullptr);
@@ -51,8 +50,6 @@ public:
 
     QVariantList requests() const;
     HrEntryRowsModel* model() { return &m_model; }
-    bool loading() const;
-    QString loadError() const;
     bool canDecide() const;
 
     Q_INVOKABLE void approve(qint64 id);
@@ -67,11 +64,10 @@ public:
     // "d/M": day and month without leading zeros or year.
     static QString dayMonth(const QDateTime& t);
 
-signals:
-    void changed();
-
 private:
-    QPointer<LiveQueryBase> m_list;
+    // The model holds its rows worded (kind, status, days) until the list changes.
+    void rebuild() override { m_model.setRows(requests()); }
+
     HrEntryRowsModel m_model;
     PickedRow m_rejectPick;
 };

@@ -5,6 +5,7 @@
 #include "core/database/generated/hr.g.h"
 #include "core/l10n/localization.h"
 #include "core/l10n/page_name.h"
+#include "core/ui/load_into.h"
 #include "features/hr/data/hr_errors.h"
 #include "features/hr/providers/hr_pay_provider.h"
 
@@ -61,18 +62,13 @@ QCoro::Task<> PayslipController::loadAsync()
 {
     if (m_periodId.isEmpty() || m_employeeId.isEmpty())
         co_return;
-    std::optional<PayslipDto> value;
-    co_await runLoad(this, &m_load,
-        {.fetch = [periodId = m_periodId, employeeId = m_employeeId, &value]() -> QCoro::Task<> {
-             value = co_await HrPayProviders::payrollApiProvider().payslip(periodId, employeeId);
-         },
-            .wordError = hrErrorMessage,
-            // Only an answer replaces the payslip held.
-            .store = [this, &value](bool ok) {
-                if (ok)
-                    m_payslip = std::move(value);
-            },
-            .changed = [this] { emit changed(); }});
+    // Only an answer replaces the payslip held.
+    co_await loadInto(
+        this, &m_load, &m_payslip,
+        [periodId = m_periodId, employeeId = m_employeeId]() -> QCoro::Task<std::optional<PayslipDto>> {
+            co_return co_await HrPayProviders::payrollApiProvider().payslip(periodId, employeeId);
+        },
+        {.wordError = hrErrorMessage, .changed = [this] { emit changed(); }, .notRead = NotRead::KeepShown});
 }
 
 QString PayslipController::state() const

@@ -3,6 +3,7 @@
 #include "core/access/access_control_provider.h"
 #include "core/l10n/localization.h"
 #include "core/network/read_failure.h"
+#include "core/ui/load_into.h"
 #include "features/lpg/data/lpg_repository.h"
 #include "core/network/money_write.h"
 #include "core/utils/fmt.h"
@@ -102,27 +103,20 @@ void LpgDeliveriesController::reload()
 
 QCoro::Task<> LpgDeliveriesController::load()
 {
-    const std::optional<QString> status = statusFilter();
-    QVariantList rows;
-    co_await runLoad(this, &m_rowsLoad,
-        {.fetch = [status, &rows]() -> QCoro::Task<> {
-             const auto list = co_await LpgRepository::shared().deliveries(status);
-             for (const LpgDelivery& d : list) {
-                 const QString label = statusLabelOf(lpgDeliveryStatuses(), d.status);
-                 rows.append(QVariantMap{{u"id"_s, d.id},
-                     {u"title"_s, d.driverName ? lpgShownDate(d.date) + u" · "_s + *d.driverName : lpgShownDate(d.date)},
-                     {u"summary"_s, t(u"auto.delivery_row_summary"_s,
-                                        {{u"customers"_s, Fmt::count(d.customerCount)}, {u"cylinders"_s, Fmt::count(d.fullCylinders)},
-                                            // A trip's cash is shown in whole taka, whatever the
-                                            // company's money decimals: the row is a glance at the round, not a bill.
-                                            {u"amount"_s, Fmt::count(d.amount)}})},
-                     {u"status"_s, d.status}, {u"statusLabel"_s, label}});
-             }
-         },
-            // Trips answered for a company whose file was put away meanwhile are that
-            // company's: none are listed.
-            .store = [this, &rows](bool ok) { m_rows = ok ? std::move(rows) : QVariantList(); },
-            .changed = [this] { emit rowsChanged(); }});
+    // Trips answered for a company whose file was put away meanwhile are that company's:
+    // none are listed.
+    return loadRowsOfStatus(this, &m_rowsLoad, &m_rows, statusFilter(), &LpgRepository::deliveries,
+        [](const LpgDelivery& d) {
+            return QVariantMap{{u"id"_s, d.id},
+                {u"title"_s, d.driverName ? lpgShownDate(d.date) + u" · "_s + *d.driverName : lpgShownDate(d.date)},
+                {u"summary"_s, t(u"auto.delivery_row_summary"_s,
+                                   {{u"customers"_s, Fmt::count(d.customerCount)}, {u"cylinders"_s, Fmt::count(d.fullCylinders)},
+                                       // A trip's cash is shown in whole taka, whatever the
+                                       // company's money decimals: the row is a glance at the round, not a bill.
+                                       {u"amount"_s, Fmt::count(d.amount)}})},
+                {u"status"_s, d.status}, {u"statusLabel"_s, statusLabelOf(lpgDeliveryStatuses(), d.status)}};
+        },
+        {.changed = [this] { emit rowsChanged(); }});
 }
 
 void LpgDeliveriesController::markDelivered(const QString& deliveryId)

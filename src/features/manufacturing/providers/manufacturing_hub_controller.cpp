@@ -2,6 +2,7 @@
 
 #include "core/access/access_control_provider.h"
 #include "core/database/scope_ticket.h"
+#include "core/ui/load_into.h"
 #include "core/utils/fmt.h"
 #include "features/manufacturing/data/manufacturing_repository.h"
 
@@ -68,29 +69,21 @@ QCoro::Task<> ManufacturingHubController::loadBoms()
 
 QCoro::Task<> ManufacturingHubController::load()
 {
-    const std::optional<QString> status = statusFilter();
-    QVariantList rows;
-    co_await runLoad(this, &m_ordersLoad,
-        {.fetch = [status, &rows]() -> QCoro::Task<> {
-             const auto list = co_await ManufacturingRepository::shared().orders(status);
-             for (const MfgOrder& o : list) {
-                 const QString label = statusLabelOf(mfgStatuses(), o.status);
-                 // The quantity and the date in the page's digits; the order number is a
-                 // code, kept as the server wrote it.
-                 QStringList meta{o.orderNumber};
-                 if (o.orderDate)
-                     meta << Fmt::localiseDigits(*o.orderDate);
-                 meta << label;
-                 rows.append(QVariantMap{{u"id"_s, o.id}, {u"orderNumber"_s, o.orderNumber},
-                     {u"title"_s, o.finishedProductName + u" × "_s + Fmt::localiseDigits(quantityText(o.quantity))},
-                     {u"meta"_s, meta.join(u" · "_s)}, {u"completable"_s, o.completable()}});
-             }
-         },
-            .wordError = ManufacturingRepository::listFailureText,
-            // Orders answered for a company whose file was put away meanwhile are that
-            // company's: none are listed.
-            .store = [this, &rows](bool ok) { m_orders = ok ? std::move(rows) : QVariantList(); },
-            .changed = [this] { emit ordersChanged(); }});
+    // Orders answered for a company whose file was put away meanwhile are that company's:
+    // none are listed.
+    return loadRowsOfStatus(this, &m_ordersLoad, &m_orders, statusFilter(), &ManufacturingRepository::orders,
+        [](const MfgOrder& o) {
+            // The quantity and the date in the page's digits; the order number is a code,
+            // kept as the server wrote it.
+            QStringList meta{o.orderNumber};
+            if (o.orderDate)
+                meta << Fmt::localiseDigits(*o.orderDate);
+            meta << statusLabelOf(mfgStatuses(), o.status);
+            return QVariantMap{{u"id"_s, o.id}, {u"orderNumber"_s, o.orderNumber},
+                {u"title"_s, o.finishedProductName + u" × "_s + Fmt::localiseDigits(quantityText(o.quantity))},
+                {u"meta"_s, meta.join(u" · "_s)}, {u"completable"_s, o.completable()}};
+        },
+        {.wordError = ManufacturingRepository::listFailureText, .changed = [this] { emit ordersChanged(); }});
 }
 
 void ManufacturingHubController::complete(const QString& orderId)

@@ -11,6 +11,7 @@
 #include "core/l10n/page_name.h"
 #include "core/network/api_client.h"
 #include "core/network/api_error.h"
+#include "core/ui/load_into.h"
 #include "core/utils/fmt.h"
 #include "core/utils/typed_number.h"
 #include "features/restaurant/data/restaurant_menu_api.h"
@@ -67,17 +68,6 @@ bool canManageMenu()
 std::function<QString(std::exception_ptr)> loadFailure(const QString& needsInternetKey)
 {
     return [needsInternetKey](std::exception_ptr failure) { return restaurantAdminLoadError(failure, needsInternetKey); };
-}
-
-// A load's `store` step that takes the answer when the load went through and keeps what
-// was shown when it failed.
-template <class T>
-std::function<void(bool)> keepAnswer(T& shown, T& answer)
-{
-    return [&shown, &answer](bool ok) {
-        if (ok)
-            shown = std::move(answer);
-    };
 }
 
 } // namespace restaurant_admin_controllers
@@ -146,10 +136,11 @@ void MenuSetupController::retryProducts() { m_products->refresh(); }
 
 QCoro::Task<> MenuSetupController::loadAsync()
 {
-    QMap<QString, MenuMeta> meta;
-    co_await runLoad(this, &m_metaLoad,
-        {{}, [&meta]() -> QCoro::Task<> { meta = co_await RestaurantMenuApi(ApiClient::instance()).menuMeta(); },
-            loadFailure(u"restaurant_admin.menu_needs_internet"_s), keepAnswer(*m_meta, meta), [this] { emit changed(); }});
+    return loadInto(
+        this, &m_metaLoad, m_meta.get(),
+        []() -> QCoro::Task<QMap<QString, MenuMeta>> { co_return co_await RestaurantMenuApi(ApiClient::instance()).menuMeta(); },
+        {.wordError = loadFailure(u"restaurant_admin.menu_needs_internet"_s), .changed = [this] { emit changed(); },
+            .notRead = NotRead::KeepShown});
 }
 
 std::optional<QString> MenuSetupController::remoteIdOf(qint64 productId) const
@@ -457,10 +448,13 @@ void ReservationsController::refresh() { loadAsync(); }
 
 QCoro::Task<> ReservationsController::loadAsync()
 {
-    std::vector<RestaurantReservation> rows;
-    co_await runLoad(this, &m_rowsLoad,
-        {{}, [&rows]() -> QCoro::Task<> { rows = co_await RestaurantReservationsApi(ApiClient::instance()).list(); },
-            loadFailure(u"auto.internet_required_reservations"_s), keepAnswer(*m_rows, rows), [this] { emit changed(); }});
+    return loadInto(
+        this, &m_rowsLoad, m_rows.get(),
+        []() -> QCoro::Task<std::vector<RestaurantReservation>> {
+            co_return co_await RestaurantReservationsApi(ApiClient::instance()).list();
+        },
+        {.wordError = loadFailure(u"auto.internet_required_reservations"_s), .changed = [this] { emit changed(); },
+            .notRead = NotRead::KeepShown});
 }
 
 void ReservationsController::setStatus(const QString& id, const QString& status) { setStatusAsync(id, status); }
@@ -658,28 +652,24 @@ void RestaurantReportsController::retryWaiters() { loadWaitersAsync(); }
 
 QCoro::Task<> RestaurantReportsController::loadSalesAsync()
 {
-    const ReportRange range = m_range;
-    RestaurantSalesReport report;
-    co_await runLoad(this, &m_salesLoad,
-        {u"reports.sales.view"_s,
-            [range, &report]() -> QCoro::Task<> {
-                report = co_await RestaurantMenuApi(ApiClient::instance()).salesReport(range.first, range.last);
-            },
-            loadFailure(u"restaurant_admin.reports_need_internet"_s), [this, &report](bool ok) { *m_sales = ok ? std::move(report) : RestaurantSalesReport(); },
-            [this] { emit salesChanged(); }});
+    return loadInto(
+        this, &m_salesLoad, m_sales.get(),
+        [range = m_range]() -> QCoro::Task<RestaurantSalesReport> {
+            co_return co_await RestaurantMenuApi(ApiClient::instance()).salesReport(range.first, range.last);
+        },
+        {.permission = u"reports.sales.view"_s, .wordError = loadFailure(u"restaurant_admin.reports_need_internet"_s),
+            .changed = [this] { emit salesChanged(); }});
 }
 
 QCoro::Task<> RestaurantReportsController::loadWaitersAsync()
 {
-    const ReportRange range = m_range;
-    std::vector<WaiterRow> rows;
-    co_await runLoad(this, &m_waitersLoad,
-        {u"reports.sales.view"_s,
-            [range, &rows]() -> QCoro::Task<> {
-                rows = co_await RestaurantMenuApi(ApiClient::instance()).waiterReport(range.first, range.last);
-            },
-            loadFailure(u"restaurant_admin.reports_need_internet"_s), [this, &rows](bool ok) { *m_waiters = ok ? std::move(rows) : std::vector<WaiterRow>(); },
-            [this] { emit waitersChanged(); }});
+    return loadInto(
+        this, &m_waitersLoad, m_waiters.get(),
+        [range = m_range]() -> QCoro::Task<std::vector<WaiterRow>> {
+            co_return co_await RestaurantMenuApi(ApiClient::instance()).waiterReport(range.first, range.last);
+        },
+        {.permission = u"reports.sales.view"_s, .wordError = loadFailure(u"restaurant_admin.reports_need_internet"_s),
+            .changed = [this] { emit waitersChanged(); }});
 }
 
 } // namespace brovan

@@ -6,6 +6,7 @@
 #include "core/database/db_epoch.h"
 #include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
+#include "core/ui/load_into.h"
 #include "core/utils/fmt.h"
 #include "core/utils/typed_number.h"
 #include "features/service/data/service_repository.h"
@@ -97,17 +98,8 @@ void ServiceHubController::reloadJobs()
 
 QCoro::Task<> ServiceHubController::loadJobs()
 {
-    const std::optional<QString> status = statusFilter();
-    QVariantList jobs;
-    co_await runLoad(this, &m_jobsLoad,
-        {.fetch = [status, &jobs]() -> QCoro::Task<> {
-             const auto list = co_await ServiceRepository::shared().jobs(status);
-             for (const ServiceJob& j : list)
-                 jobs.append(serviceJobMap(j));
-         },
-            .wordError = &ServiceHubController::jobsErrorText,
-            .store = [this, &jobs](bool ok) { m_jobs = ok ? jobs : QVariantList(); },
-            .changed = [this] { emit jobsChanged(); }});
+    return loadRowsOfStatus(this, &m_jobsLoad, &m_jobs, statusFilter(), &ServiceRepository::jobs, serviceJobMap,
+        {.wordError = &ServiceHubController::jobsErrorText, .changed = [this] { emit jobsChanged(); }});
 }
 
 QCoro::Task<> ServiceHubController::loadFigures(int generation)
