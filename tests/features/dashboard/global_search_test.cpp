@@ -1,6 +1,7 @@
 #include "dashboard_test_env.h"
 #include "core/access/access_control.h"
 #include "core/access/session_profile.h"
+#include "core/database/db_epoch.h"
 #include "core/l10n/localization.h"
 #include "features/search/data/global_search_repository.h"
 #include "features/search/providers/global_search_controller.h"
@@ -256,6 +257,55 @@ TEST_F(GlobalSearchTest, TheResultsShownFollowASwitchOfLanguage)
             test::spinFor(50);
         }
         EXPECT_EQ(asked, before);
+        EXPECT_TRUE(ctl.groups().isEmpty());
+    }
+    GlobalSearchController::setRunnerForTests({});
+}
+
+// Another company's file opened while results are shown, or while a search of the last
+// file is on its way: none of the last company's hits stay on the page, and the query
+// on screen is asked again of the file open now.
+TEST_F(GlobalSearchTest, AnotherCompanysFileTakesTheLastCompanysResultsOff)
+{
+    int asked = 0;
+    GlobalSearchController::setRunnerForTests([&asked](QString q, QString, int) -> QCoro::Task<QVariantList> {
+        const int mine = ++asked;
+        QTimer t;
+        t.setSingleShot(true);
+        t.start(q == u"slow"_s ? 300 : 10);
+        co_await qCoro(&t, &QTimer::timeout);
+        co_return QVariantList{QVariantMap{{u"kind"_s, u"customer"_s},
+            {u"hits"_s, QVariantList{QVariantMap{{u"title"_s, u"%1 #%2"_s.arg(q).arg(mine)}}}}}};
+    });
+    const auto shownTitle = [](const GlobalSearchController& ctl) {
+        const QVariantList groups = ctl.groups();
+        return groups.isEmpty() ? QString()
+                                : groups.first().toMap().value(u"hits"_s).toList().value(0).toMap().value(u"title"_s).toString();
+    };
+    {
+        GlobalSearchController ctl;
+        ctl.submit(u"karim"_s);
+        ASSERT_TRUE(test::spinUntil([&] { return shownTitle(ctl) == u"karim #1"_s && !ctl.loading(); }));
+
+        DbEpoch::advance();
+        EXPECT_TRUE(ctl.groups().isEmpty()) << "the last company's hits stayed";
+        ASSERT_TRUE(test::spinUntil([&] { return shownTitle(ctl) == u"karim #2"_s && !ctl.loading(); }));
+        EXPECT_EQ(ctl.shownQuery(), u"karim"_s);
+
+        // A search of the last file still on its way: its answer is not shown, the new
+        // file's is.
+        ctl.submit(u"slow"_s);
+        test::spinFor(20);
+        DbEpoch::advance();
+        ASSERT_TRUE(test::spinUntil([&] { return asked == 4 && !ctl.loading(); }, 30000));
+        test::spinFor(400);
+        EXPECT_EQ(shownTitle(ctl), u"slow #4"_s);
+
+        // Nothing asked: nothing is read again.
+        ctl.submit(u" "_s);
+        DbEpoch::advance();
+        test::spinFor(50);
+        EXPECT_EQ(asked, 4);
         EXPECT_TRUE(ctl.groups().isEmpty());
     }
     GlobalSearchController::setRunnerForTests({});

@@ -2,6 +2,7 @@
 
 #include "core/access/access_control_provider.h"
 #include "core/database/database_provider.h"
+#include "core/database/db_epoch.h"
 #include "core/l10n/localization.h"
 #include "core/l10n/page_name.h"
 #include "core/navigation/menu_registry.h"
@@ -124,6 +125,19 @@ GlobalSearchController::GlobalSearchController(QObject* parent) : QObject(parent
     // product's name, the dates' digits): after a switch of language the last query is
     // read again, so the results on screen follow the rest of the page.
     connect(&Localization::instance(), &Localization::languageChanged, this, [this] {
+        if (!m_asked.isEmpty())
+            run(m_asked);
+    });
+    // Another company's file open (a switch, a reset): the last company's hits leave the
+    // page at once (a run still out for them ends as nothing read), and the query on
+    // screen is asked of the file open now.
+    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, [this] {
+        ++m_search.run;
+        m_shown.clear();
+        m_groups.clear();
+        m_search.loading = false;
+        m_search.error.clear();
+        emit changed();
         if (!m_asked.isEmpty())
             run(m_asked);
     });

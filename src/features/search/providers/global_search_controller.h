@@ -14,7 +14,8 @@ namespace brovan {
 // The search screen's state: typing runs a search 250 ms after the last change, Enter
 // at once; a result is shown only when no newer run started after it, so a slow search
 // finishing last never overwrites newer results. A failed run clears the progress and
-// shows its error; the groups on screen stay.
+// shows its error; the groups on screen stay. Another company's file open clears the
+// groups and asks the query on screen again.
 class GlobalSearchController : public QObject {
     Q_OBJECT
     QML_ELEMENT
