@@ -155,8 +155,12 @@ protected:
             hooks.stopRealtime();
         // A sync still on its way (the scheduler's own, one asked for during the last
         // one) ends before its service goes: its steps would run on into the next test.
+        // Runs are held, not only waited for: one asked for during the last run starts
+        // after that run has stopped syncing, once its stuck rows are read, and would
+        // still be on its way when its service is deleted.
         syncSchedulerProvider().dispose();
-        spinUntil([] { return !syncControllerProvider().isSyncing(); }, 20000);
+        auto held = syncControllerProvider().holdRuns();
+        spinUntil([&] { return held.isReady(); }, 20000);
         spinFor(50);
         resetSyncForTests();
         spinFor(20);

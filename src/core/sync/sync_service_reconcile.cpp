@@ -43,6 +43,10 @@ std::optional<int> totalPagesOf(const QJsonValue& body)
 
 QCoro::Task<std::optional<QSet<QString>>> SyncService::fetchAllServerIds(QString path)
 {
+    // Each page is asked for once the one before has come, through this service: should
+    // it have gone meanwhile (a sign-in that opens another file, a switch, a sign-out),
+    // the next page is not asked for and the list is unknown.
+    const ScopeTicket guard{this};
     QSet<QString> ids;
     try {
         for (int page = 1;; ++page) {
@@ -51,6 +55,8 @@ QCoro::Task<std::optional<QSet<QString>>> SyncService::fetchAllServerIds(QString
             query.addQueryItem(u"limit"_s, QString::number(serverIdPage));
             auto get = m_api.getData(path, query);
             const ApiResponse response = co_await std::move(get);
+            if (!guard)
+                co_return std::nullopt;
             if (!holdsList(response.body))
                 co_return std::nullopt;
             const QJsonArray list = extractList(response.body);
@@ -104,6 +110,10 @@ QCoro::Task<int> SyncService::reconcileServerDeletions()
         if (!ids || !guard)
             continue;
         for (const R::Kind& kind : step.kinds) {
+            // A list stands for several tables: the service may have gone while the
+            // removal from the one before ran.
+            if (!guard)
+                break;
             auto remove = m_db.run([kind, ids](DbConnection& c) { return R::reconcile(c, kind, ids); });
             tried += co_await std::move(remove);
         }

@@ -3,6 +3,9 @@
 #include "core/sync/pull/settings_pull.h"
 #include "core/sync/pull/stock_level_pull.h"
 #include "pull_test_env.h"
+#include "support/worker_gate.h"
+
+#include <QSemaphore>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -228,6 +231,69 @@ INSTANTIATE_TEST_SUITE_P(Lists, ServerIdListTest,
         ListCase{"AnswerWithoutAListIsUnknown", {R"({"data":{"total":0}})"}, 1, false},
         ListCase{"FailureIsUnknown", {R"(oops)"}, 1, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Holds a route's answer until the test lets it go (at the latest when it goes), so
+// that the test acts at the moment the request is on its way.
+class HeldAnswer {
+public:
+    ~HeldAnswer() { release(); }
+    Handler route(ScriptedResponse answer, std::string heldPage = {})
+    {
+        return [gate = m_gate, answer = std::move(answer), heldPage](const RecordedRequest& r) {
+            if (heldPage.empty() || r.param("page").toStdString() == heldPage)
+                gate->tryAcquire(1, 20000);
+            return answer;
+        };
+    }
+    void release()
+    {
+        if (!std::exchange(m_released, true))
+            m_gate->release(1000);
+    }
+
+private:
+    std::shared_ptr<QSemaphore> m_gate = std::make_shared<QSemaphore>(0);
+    bool m_released = false;
+};
+
+// The service goes (a sign-in that opens another file deletes it) while a step of the
+// removals is on its way: what follows that step is neither asked for nor written
+// through the service that has gone, and a list not read whole removes nothing.
+TEST_F(PullCompanionsTest, AServiceThatHasGoneAsksForNoFurtherPage)
+{
+    HeldAnswer held;
+    server.on("GET", "/api/inventory/products",
+        held.route(ScriptedResponse::text(200, fullPage(200, R"(,"meta":{"totalPages":2})"), "application/json"), "1"));
+    auto fetching = service->fetchAllServerIds(u"/inventory/products"_s);
+    ASSERT_TRUE(spinUntil([&] { return server.count("GET", "/api/inventory/products") == 1; }));
+    service.reset();
+    held.release();
+    const auto ids = wait(std::move(fetching));
+    EXPECT_FALSE(ids.has_value()) << "half a list taken for the whole";
+    EXPECT_EQ(server.count("GET", "/api/inventory/products"), 1) << "the next page was asked for through the service that has gone";
+}
+
+TEST_F(PullCompanionsTest, AServiceThatHasGoneRemovesFromNoFurtherTable)
+{
+    exec(u"INSERT INTO customer_payments (remote_id, payment_no, customer_id, amount) VALUES ('cp-gone', 'CP1', 1, 10)"_s);
+    exec(u"INSERT INTO supplier_payments (remote_id, payment_no, supplier_id, amount) VALUES ('sp-gone', 'SP1', 1, 10)"_s);
+    HeldAnswer held;
+    server.on("GET", "/api/accounting/payments", held.route(ScriptedResponse::json(QJsonObject{{u"data"_s, QJsonArray{}}})));
+    auto reconciling = service->reconcileServerDeletions();
+    ASSERT_TRUE(spinUntil([&] { return server.count("GET", "/api/accounting/payments") == 1; }));
+    // The answer's first removal (the customers' payments) waits behind the gate; the
+    // service goes before it runs.
+    WorkerGate gate(db.get());
+    ASSERT_TRUE(spinUntil([&] { return !db->workWaiting(); })) << "the gate holds the worker";
+    held.release();
+    ASSERT_TRUE(spinUntil([&] { return db->workWaiting(); })) << "the removal waits behind it";
+    service.reset();
+    gate.open();
+    wait(std::move(reconciling));
+    EXPECT_EQ(rowsOf(u"customer_payments"_s), 0) << "the removal under way when the service went";
+    EXPECT_EQ(rowsOf(u"supplier_payments"_s), 1) << "removed through the service that has gone";
+    EXPECT_EQ(server.count("GET", "/api/accounting/contacts"), 0);
+}
 
 TEST_F(PullCompanionsTest, AFailedListRemovesNothingAndTheOtherKindsStillRun)
 {
