@@ -287,6 +287,17 @@ def parse(path, group):
 
 # ---------------------------------------------------------------- C++ writers
 
+def write_description(w, name, cols, text_of):
+    """The body of a toString(): the field names as one constant table and the texts
+    handed to one shared joiner. A chain of QString additions per field cost the
+    optimiser a fifth of each generated unit's time."""
+    names = ", ".join(f'u"{c.field}"' for c in cols)
+    texts = ", ".join(text_of(c) for c in cols)
+    w(f"    static constexpr QStringView names[] = {{{names}}};")
+    w(f"    const QString texts[] = {{{texts}}};")
+    w(f"    return describeFields(u\"{name}\", names, texts);")
+
+
 def to_string_expr(c, v):
     return f"rowText({v})"
 
@@ -463,8 +474,7 @@ def source(group, tables):
         w("")
         w(f"QString {R}::toString() const")
         w("{")
-        parts = " + u\", \"_s\n        + ".join(f"u\"{c.field}: \"_s + rowText({c.field})" for c in cols)
-        w(f"    return u\"{R}(\"_s\n        + {parts}\n        + u')';")
+        write_description(w, R, cols, lambda c: f"rowText({c.field})")
         w("}")
         w("")
         w(f"QJsonObject {R}::toJson() const")
@@ -557,8 +567,7 @@ def source(group, tables):
         w("")
         w(f"QString {C}::toString() const")
         w("{")
-        parts = " + u\", \"_s\n        + ".join(f"u\"{c.field}: \"_s + {c.field}.toString()" for c in cols)
-        w(f"    return u\"{C}(\"_s\n        + {parts}\n        + u')';")
+        write_description(w, C, cols, lambda c: f"{c.field}.toString()")
         w("}")
         w("")
         w(f"ColumnMask {C}::mask() const")

@@ -32,6 +32,27 @@ QString rowText(const QString& v)
     return v;
 }
 
+QString describeFields(QStringView name, std::span<const QStringView> fields, std::span<const QString> texts)
+{
+    Q_ASSERT(fields.size() == texts.size());
+    qsizetype length = name.size() + 2;
+    for (size_t i = 0; i < fields.size(); ++i)
+        length += fields[i].size() + 2 + texts[i].size() + 2;
+    QString out;
+    out.reserve(length);
+    out += name;
+    out += u'(';
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            out += u", "_s;
+        out += fields[i];
+        out += u": "_s;
+        out += texts[i];
+    }
+    out += u')';
+    return out;
+}
+
 QString rowText(bool v)
 {
     return v ? u"true"_s : u"false"_s;

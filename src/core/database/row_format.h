@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 #include <optional>
+#include <span>
 
 namespace brovan {
 
@@ -21,6 +22,9 @@ QString rowText(const std::optional<T>& v)
 {
     return v ? rowText(*v) : QStringLiteral("null");
 }
+// "Name(field: text, field: text)", the text form of a row record or companion; one
+// joiner out of line, so that each generated toString() is a table and a call.
+QString describeFields(QStringView name, std::span<const QStringView> fields, std::span<const QString> texts);
 
 inline QJsonValue jsonValue(qint64 v) { return QJsonValue(v); }
 inline QJsonValue jsonValue(double v) { return QJsonValue(v); }

@@ -464,8 +464,9 @@ TEST_F(DocumentsFile, TextsNameTheClassAndEveryField)
         u"SalesOrderItem(id: "_s + QString::number(id)
             + u", remoteId: null, salesOrderId: 3, productId: 4, productName: সাবান, quantity: 2.0, unitPrice: 35.0, total: 70.0)"_s);
     const SalesOrderItemsCompanion record = SalesOrderItemsCompanion::insert(0, 4, u"সাবান"_s, 2.0, 35.0, 70.0);
-    EXPECT_TRUE(record.toString().startsWith(u"SalesOrderItemsCompanion(id: Value.absent(), remoteId: Value.absent(), salesOrderId: Value(0)"_s))
-        << record.toString().toStdString();
+    EXPECT_EQ(record.toString(),
+        u"SalesOrderItemsCompanion(id: Value.absent(), remoteId: Value.absent(), salesOrderId: Value(0), productId: Value(4), "
+        u"productName: Value(সাবান), quantity: Value(2.0), unitPrice: Value(35.0), total: Value(70.0))"_s);
     // The repository swaps the placeholder header id for the new one.
     const SalesOrderItemsCompanion placed = record.copyWith({.salesOrderId = qint64(41)});
     EXPECT_EQ(placed.salesOrderId.value(), 41);
