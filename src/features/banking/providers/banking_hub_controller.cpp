@@ -3,7 +3,6 @@
 #include "core/access/access_control_provider.h"
 #include "core/database/db_epoch.h"
 #include "core/utils/assign.h"
-#include "core/utils/row_at.h"
 #include "core/utils/typed_number.h"
 #include "features/accounting/domain/line_sums.h"
 
@@ -15,7 +14,7 @@ namespace brovan {
 BankingHubController::BankingHubController(QObject* parent) : LiveListController(parent)
 {
     m_live = bankAccountsStreamProvider(this);
-    follow(m_live);
+    follow(m_live, &BankingHubController::rowOf);
     connect(m_live, &LiveQueryBase::changed, this, &BankingHubController::selectionChanged);
     // The selection is a local id, which names another account (or none) in another
     // company's file, or in this one emptied and pulled again: it goes, so the pane does
@@ -54,12 +53,6 @@ QVariantMap BankingHubController::rowOf(const BankAccount& a)
     return {{u"id"_s, a.id}, {u"name"_s, a.name}, {u"bankName"_s, a.bankName}, {u"accountNumber"_s, a.accountNumber},
         {u"subtitle"_s, a.bankName + u" • "_s + a.accountNumber}, {u"balance"_s, a.currentBalance},
         {u"remoteId"_s, a.remoteId.value_or(QString())}, {u"synced"_s, a.isSynced}};
-}
-
-QVariantMap BankingHubController::row(int index) const
-{
-    const BankAccount* a = rowAt(m_live->value(), index);
-    return a ? rowOf(*a) : QVariantMap();
 }
 
 void BankingHubController::createAccount(const QString& name, const QString& bankName, const QString& branch,

@@ -5,7 +5,6 @@
 #include "core/utils/assign.h"
 #include "core/utils/fmt.h"
 #include "core/utils/rounding.h"
-#include "core/utils/row_at.h"
 #include "core/utils/typed_number.h"
 #include "features/accounting/domain/line_sums.h"
 #include "features/banking/providers/banking_provider.h"
@@ -23,10 +22,18 @@ namespace brovan {
 
 // --- budgets ---
 
+namespace {
+QVariantMap budgetRow(const Budget& b)
+{
+    return {{u"id"_s, b.id}, {u"name"_s, b.name}, {u"fiscalYear"_s, b.fiscalYear},
+        {u"yearLine"_s, Localization::instance().t(u"ui_banking.fiscal_year_line"_s, {{u"fiscalYear"_s, Fmt::localiseDigits(QString::number(b.fiscalYear))}})}};
+}
+} // namespace
+
 BudgetController::BudgetController(QObject* parent) : LiveListController(parent), m_thisYear(BusinessDay::today().year())
 {
     m_live = budgetsStreamProvider(this);
-    follow(m_live);
+    follow(m_live, budgetRow);
     // The selected budget may have come or gone with the new rows.
     connect(m_live, &LiveQueryBase::changed, this, &BudgetController::selectionChanged);
     // The selection is a local id, which names another budget (or none) in another
@@ -41,15 +48,6 @@ QVariantList BudgetController::fiscalYearsAround(int year)
     for (int y = year - 1; y <= year + 2; ++y)
         out.append(y);
     return out;
-}
-
-QVariantMap BudgetController::row(int index) const
-{
-    const Budget* b = rowAt(m_live->value(), index);
-    if (!b)
-        return {};
-    return {{u"id"_s, b->id}, {u"name"_s, b->name}, {u"fiscalYear"_s, b->fiscalYear},
-        {u"yearLine"_s, t(u"ui_banking.fiscal_year_line"_s, {{u"fiscalYear"_s, Fmt::localiseDigits(QString::number(b->fiscalYear))}})}};
 }
 
 QVariantMap BudgetController::selected() const
@@ -160,7 +158,7 @@ QCoro::Task<bool> BudgetController::addLineAsync(QString headName, QString amoun
 FixedAssetsController::FixedAssetsController(QObject* parent) : LiveListController(parent)
 {
     m_live = fixedAssetsStreamProvider(this);
-    follow(m_live);
+    follow(m_live, [this](const FixedAsset& a) { return rowOf(a); });
     // The shop's month turns while the screen may stay open: at each of its midnights the
     // month is read again.
     m_dayTurn.setSingleShot(true);
@@ -207,21 +205,18 @@ QVariantList FixedAssetsController::categories() const
     return out;
 }
 
-QVariantMap FixedAssetsController::row(int index) const
+QVariantMap FixedAssetsController::rowOf(const FixedAsset& a) const
 {
-    const FixedAsset* a = rowAt(m_live->value(), index);
-    if (!a)
-        return {};
-    const double book = a->purchaseCost - a->accumulatedDepreciation;
-    const double monthly = a->usefulLifeMonths >= 1 ? (a->purchaseCost - a->residualValue) / double(a->usefulLifeMonths) : 0;
+    const double book = a.purchaseCost - a.accumulatedDepreciation;
+    const double monthly = a.usefulLifeMonths >= 1 ? (a.purchaseCost - a.residualValue) / double(a.usefulLifeMonths) : 0;
     const auto& charged = m_charged->value();
-    const bool chargedNow = std::find(charged.begin(), charged.end(), a->id) != charged.end();
+    const bool chargedNow = std::find(charged.begin(), charged.end(), a.id) != charged.end();
     // To the paisa: after the last charge the cost less the depreciation can read a hair
     // above the residual in binary (45,000.45 less the 40,000.299999999996 stored for
     // 40,000.30 is 5,000.1500000000015), which kept offering a run that charges nothing.
-    const bool leftToCharge = Rounding::halfUp(book, 2) > Rounding::halfUp(a->residualValue, 2);
-    return {{u"id"_s, a->id}, {u"name"_s, a->name}, {u"code"_s, a->assetCode}, {u"category"_s, a->assetCategory},
-        {u"disposed"_s, a->status == u"disposed"_s}, {u"cost"_s, a->purchaseCost}, {u"depreciation"_s, a->accumulatedDepreciation},
+    const bool leftToCharge = Rounding::halfUp(book, 2) > Rounding::halfUp(a.residualValue, 2);
+    return {{u"id"_s, a.id}, {u"name"_s, a.name}, {u"code"_s, a.assetCode}, {u"category"_s, a.assetCategory},
+        {u"disposed"_s, a.status == u"disposed"_s}, {u"cost"_s, a.purchaseCost}, {u"depreciation"_s, a.accumulatedDepreciation},
         {u"bookValue"_s, book}, {u"monthly"_s, monthly}, {u"chargedThisMonth"_s, chargedNow},
         {u"canRun"_s, leftToCharge && !chargedNow}};
 }
