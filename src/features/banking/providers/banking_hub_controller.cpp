@@ -70,11 +70,10 @@ QCoro::Task<bool> BankingHubController::createAccountAsync(QString name, QString
     // A field of blanks counts as empty: the sheet ignores the press, as for an empty one.
     if (busy() || trimmedName.isEmpty() || trimmedBank.isEmpty() || trimmedNumber.isEmpty())
         co_return false;
-    const TypedNumber opening = checkTypedNumber(openingBalance, NumberRule::Signed, 0.0);
-    if (!opening.ok()) {
-        showError(opening.error(t(u"banking.opening_balance_field"_s)));
+    const std::optional<double> opening =
+        typedOrShown(openingBalance, NumberRule::Signed, t(u"banking.opening_balance_field"_s), 0.0);
+    if (!opening)
         co_return false;
-    }
     if (refuseWithout(u"banking.transaction.create"_s))
         co_return false;
     const QString trimmedBranch = branch.trimmed();
@@ -82,7 +81,7 @@ QCoro::Task<bool> BankingHubController::createAccountAsync(QString name, QString
     const QString type = accountType.isEmpty() ? u"current"_s : accountType;
     const std::optional<QDateTime> date = openedOn.isValid() ? std::optional<QDateTime>(openedOn) : std::nullopt;
     co_return co_await runWrite(
-        [trimmedName, trimmedBank, branchName, trimmedNumber, type, balance = *opening.value, date] {
+        [trimmedName, trimmedBank, branchName, trimmedNumber, type, balance = *opening, date] {
             return BankingService::forCurrentDatabase().createBankAccount(
                 trimmedName, trimmedBank, branchName, trimmedNumber, type, balance, date);
         },

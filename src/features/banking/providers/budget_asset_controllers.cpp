@@ -137,14 +137,13 @@ QCoro::Task<bool> BudgetController::addLineAsync(QString headName, QString amoun
     if (busy() || trimmed.isEmpty() || budgetId <= 0)
         co_return false;
     // An empty allocation is 0; a text that is no number (12,500) is refused, never 0.
-    const TypedNumber amount = checkTypedNumber(amountText.trimmed(), NumberRule::Signed, 0.0);
-    if (!amount.ok()) {
-        showError(amount.error(t(u"ui_banking.allocated_amount"_s)));
+    const std::optional<double> amount =
+        typedOrShown(amountText.trimmed(), NumberRule::Signed, t(u"ui_banking.allocated_amount"_s), 0.0);
+    if (!amount)
         co_return false;
-    }
     qint64 id = 0;
     co_return co_await runWrite(
-        [&id, trimmed, budgetId, value = *amount.value]() -> QCoro::Task<> {
+        [&id, trimmed, budgetId, value = *amount]() -> QCoro::Task<> {
             id = co_await BankingService::forCurrentDatabase().addBudgetLine(trimmed, budgetId, value);
         },
         {.failureKey = u"auto.save_failed"_s, .done = [this, &id] {
@@ -317,11 +316,9 @@ QCoro::Task<bool> FixedAssetsController::createAssetAsync(QString name, QString 
         showError(t(u"fixed_assets.enter_name"_s));
         co_return false;
     }
-    const TypedNumber cost = checkTypedNumber(costText.trimmed(), NumberRule::Positive);
-    if (!cost.ok()) {
-        showError(cost.error(t(u"ui_banking.purchase_cost"_s)));
+    const std::optional<double> cost = typedOrShown(costText.trimmed(), NumberRule::Positive, t(u"ui_banking.purchase_cost"_s));
+    if (!cost)
         co_return false;
-    }
     // An empty life is the usual 60 months; a text that is no whole number is refused.
     const TypedNumber life = checkTypedNumber(lifeText.trimmed(), NumberRule::Signed, 60.0);
     if (!life.ok() || *life.value != std::floor(*life.value)) {
@@ -332,15 +329,14 @@ QCoro::Task<bool> FixedAssetsController::createAssetAsync(QString name, QString 
         showError(t(u"auto.useful_life_must_be_positive"_s));
         co_return false;
     }
-    const TypedNumber residual = checkTypedNumber(residualText.trimmed(), NumberRule::NonNegative, 0.0);
-    if (!residual.ok()) {
-        showError(residual.error(t(u"ui_banking.residual_value"_s)));
+    const std::optional<double> residual =
+        typedOrShown(residualText.trimmed(), NumberRule::NonNegative, t(u"ui_banking.residual_value"_s), 0.0);
+    if (!residual)
         co_return false;
-    }
     qint64 id = 0;
     co_return co_await runWrite(
-        [&id, category, trimmed, purchaseDate, months = int(*life.value), cost = *cost.value,
-            residual = *residual.value]() -> QCoro::Task<> {
+        [&id, category, trimmed, purchaseDate, months = int(*life.value), cost = *cost,
+            residual = *residual]() -> QCoro::Task<> {
             id = co_await BankingService::forCurrentDatabase().createAsset(
                 category, trimmed, purchaseDate, months, cost, residual);
         },

@@ -272,14 +272,13 @@ QCoro::Task<bool> LoanFormController::saveAsync()
         co_return false;
     }
     // An empty rate is none (0); a text that is no number is refused with its reason.
-    const TypedNumber rate = checkTypedNumber(m_rate.trimmed(), NumberRule::Signed, 0.0);
-    if (!rate.ok()) {
-        showError(rate.error(t(u"auto.interest_rate_percent"_s)));
+    const std::optional<double> rate =
+        typedOrShown(m_rate.trimmed(), NumberRule::Signed, t(u"auto.interest_rate_percent"_s), 0.0);
+    if (!rate)
         co_return false;
-    }
     co_return co_await runWrite(
         [lender, type = m_loanType.isEmpty() ? u"bank"_s : m_loanType, notes = m_notes.trimmed(), start = m_start,
-            months = int(*tenure.value), rate = *rate.value, principal = *principal.value] {
+            months = int(*tenure.value), rate = *rate, principal = *principal.value] {
             return LoanRepository::forCurrentDatabase().createLoan(lender, type, notes, start, months, rate, principal);
         },
         {.success = t(u"auto.loan_saved"_s), .syncNow = true,
