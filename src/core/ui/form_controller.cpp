@@ -22,6 +22,15 @@ bool FormController::refuseWithout(const QString& permission)
     return true;
 }
 
+std::optional<double> FormController::typedOrShown(
+    const QString& text, NumberRule rule, const QString& fieldName, std::optional<double> emptyValue)
+{
+    const TypedNumber n = checkTypedNumber(text, rule, emptyValue);
+    if (!n.ok())
+        showError(n.error(fieldName));
+    return n.value;
+}
+
 QCoro::Task<bool> FormController::runWriteSteps(
     std::function<QCoro::Task<std::optional<QString>>()> write, WriteEnd end)
 {

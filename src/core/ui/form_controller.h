@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ui/form_state.h"
+#include "core/utils/typed_number.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -62,6 +63,12 @@ protected:
     // write checks it here as well as in its view, so what the server would refuse is
     // never sent nor reported as done.
     bool refuseWithout(const QString& permission);
+    // The number typed in a field, checked against `rule` (an empty text stands for
+    // `emptyValue`, and is refused when there is none); when it is refused, none, with the
+    // reason shown as an error that names the field by `fieldName` (already in the
+    // interface's language).
+    std::optional<double> typedOrShown(const QString& text, NumberRule rule, const QString& fieldName,
+        std::optional<double> emptyValue = std::nullopt);
     // The ready text of a failure: the server's or the connection's words for an
     // ApiError, the message of any other exception.
     static QString errorTextOf(std::exception_ptr error);

@@ -14,10 +14,12 @@ QString LiveListController::loadError() const
     return m_rows->error();
 }
 
-void LiveListController::followRows(LiveQueryBase* live, std::function<int()> count)
+void LiveListController::followRows(
+    LiveQueryBase* live, std::function<int()> count, std::function<QVariantMap(int)> showRow)
 {
     m_rows = live;
     m_count = std::move(count);
+    m_rowAt = std::move(showRow);
     followLiveList(this, live, &LiveListController::rowsChanged, &LiveListController::accessChanged);
 }
 

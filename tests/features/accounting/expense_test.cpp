@@ -321,6 +321,25 @@ TEST_F(ExpenseTest, ListRowsShowPayeeAsStoredAndTheFailingDeleteIsReported)
     EXPECT_EQ(value(u"SELECT count(*) FROM expenses"_s).toInt(), 2);
 }
 
+// A view may ask for a row the list no longer holds while it redraws: an index outside
+// the rows gives an empty row, also right after a row went, and every other index the
+// row the query holds now.
+TEST_F(ExpenseTest, ARowOutsideTheListIsEmptyAsTheRowsChange)
+{
+    record(100, QDateTime(QDate(2025, 3, 5), QTime(9, 0)));
+    const qint64 newer = record(200, QDateTime(QDate(2025, 3, 6), QTime(9, 0)));
+    ExpenseListController list;
+    ASSERT_TRUE(test::spinUntil([&] { return list.count() == 2; }));
+    EXPECT_TRUE(list.row(-1).isEmpty());
+    EXPECT_TRUE(list.row(2).isEmpty());
+    EXPECT_EQ(list.row(0).value(u"id"_s).toLongLong(), newer);
+
+    exec(u"DELETE FROM expenses WHERE id = ?"_s, {newer});
+    ASSERT_TRUE(test::spinUntil([&] { return list.count() == 1; }));
+    EXPECT_TRUE(list.row(1).isEmpty());
+    EXPECT_EQ(list.row(0).value(u"amountText"_s).toString(), Fmt::money(100));
+}
+
 // The delete dialog holds a local id of the file the list was read from: confirmed after
 // that file was put away (a switch, a reset that left the page open), it names another
 // expense there, or none, and deletes nothing; only the expense it opened on goes.

@@ -1,10 +1,10 @@
 #include "features/accounting/providers/expense_controllers.h"
 
 #include "core/access/access_control_provider.h"
+#include "core/l10n/localization.h"
 #include "core/navigation/menu_registry.h"
 #include "core/utils/assign.h"
 #include "core/utils/fmt.h"
-#include "core/utils/row_at.h"
 
 
 using namespace Qt::Literals::StringLiterals;
@@ -13,12 +13,20 @@ namespace brovan {
 
 namespace {
 const QString kManage = u"accounting.expense.manage"_s;
+
+QVariantMap expenseRow(const Expense& e)
+{
+    const QString category = e.categoryName.isEmpty() ? Localization::instance().t(u"auto.expense"_s) : e.categoryName;
+    return {{u"id"_s, e.id}, {u"category"_s, category}, {u"dateText"_s, ExpenseListController::dateText(e.expenseDate)}, {u"payee"_s, e.payee ? *e.payee : u"—"_s},
+        {u"payment"_s, e.paymentName.isEmpty() ? u"—"_s : e.paymentName}, {u"amountText"_s, Fmt::money(e.amount)},
+        {u"synced"_s, e.isSynced}};
+}
 } // namespace
 
 ExpenseListController::ExpenseListController(QObject* parent) : LiveListController(parent)
 {
     m_live = ExpenseProviders::expensesStreamProvider();
-    follow(m_live);
+    follow(m_live, expenseRow);
     // An open detail reads itself again at once: the file it was opened in is gone.
     connect(&DbEpoch::instance(), &DbEpoch::advanced, this, &ExpenseListController::rowsChanged);
 }
@@ -49,17 +57,6 @@ const Expense* ExpenseListController::find(qint64 id) const
         if (e.id == id)
             return &e;
     return nullptr;
-}
-
-QVariantMap ExpenseListController::row(int index) const
-{
-    const Expense* e = rowAt(m_live->value(), index);
-    if (!e)
-        return {};
-    return {{u"id"_s, e->id}, {u"category"_s, e->categoryName.isEmpty() ? t(u"auto.expense"_s) : e->categoryName},
-        {u"dateText"_s, dateText(e->expenseDate)}, {u"payee"_s, e->payee ? *e->payee : u"—"_s},
-        {u"payment"_s, e->paymentName.isEmpty() ? u"—"_s : e->paymentName}, {u"amountText"_s, Fmt::money(e->amount)},
-        {u"synced"_s, e->isSynced}};
 }
 
 QVariantMap ExpenseListController::openDetail(qint64 id)
@@ -103,15 +100,9 @@ QVariantMap ExpenseListController::scanReceiptScreen() const
         ScreenSpec{u"ReceiptScanScreen"_s, {}}, t(u"auto.scan_receipt"_s), t(u"auto.scan_receipt"_s));
 }
 
-void ExpenseListController::pickForDelete(qint64 id)
-{
-    m_deletePick.pick(id);
-}
-
 void ExpenseListController::deleteExpense(qint64 id)
 {
-    // Confirmed after a switch or a reset: the id now names another company's expense, or none.
-    if (m_deletePick.take(id))
+    if (takeDeletePick(id))
         deleteExpenseAsync(id);
 }
 

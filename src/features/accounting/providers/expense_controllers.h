@@ -16,6 +16,9 @@ namespace brovan {
 // The expense list: every expense of this device with today's and this month's totals,
 // the detail of one and its delete. Recording, scanning and deleting need
 // "accounting.expense.manage"; viewing needs only the menu's keys.
+// Its rows (row(int)): id, category (the name, or "auto.expense" when it has none),
+// dateText, payee ("—" when the row has none, empty when it was saved empty), payment
+// ("—" when empty), amountText, synced.
 class ExpenseListController : public LiveListController {
     Q_OBJECT
     QML_ELEMENT
@@ -28,10 +31,6 @@ public:
     QString monthText() const;
     bool canManage() const;
 
-    // id, category (the name, or "auto.expense" when it has none), dateText, payee
-    // ("—" when the row has none, empty when it was saved empty), payment ("—" when
-    // empty), amountText, synced.
-    Q_INVOKABLE QVariantMap row(int index) const;
     // The detail dialog opens on an expense: its id with the file it was listed from, and
     // the detail as the list holds it now.
     Q_INVOKABLE QVariantMap openDetail(qint64 id);
@@ -45,9 +44,7 @@ public:
     Q_INVOKABLE QString confirmText(qint64 id) const;
     Q_INVOKABLE QVariantMap newExpenseScreen() const;
     Q_INVOKABLE QVariantMap scanReceiptScreen() const;
-    // The delete dialog opens on an expense: its id with the file it was listed from.
-    Q_INVOKABLE void pickForDelete(qint64 id);
-    // Deletes the expense the dialog opened on, while that file is still open.
+    // Deletes the expense the dialog opened on (pickForDelete), while that file is still open.
     Q_INVOKABLE void deleteExpense(qint64 id);
     QCoro::Task<bool> deleteExpenseAsync(qint64 id);
     Q_INVOKABLE void retry();
@@ -58,7 +55,6 @@ public:
 private:
     const Expense* find(qint64 id) const;
     LiveQuery<std::vector<Expense>>* m_live = nullptr;
-    PickedRow m_deletePick;
     PickedRow m_detailPick;
 };
 

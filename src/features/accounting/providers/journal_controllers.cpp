@@ -523,11 +523,9 @@ QCoro::Task<bool> JournalFormController::postNow()
         }
         for (const Line& l : m_lines) {
             for (const QString* text : {&l.debitText, &l.creditText}) {
-                const TypedNumber n = checkTypedNumber(*text, NumberRule::NonNegative, 0.0);
-                if (!n.ok()) {
-                    showError(n.error(t(text == &l.debitText ? u"ui_finance.debit_dr"_s : u"ui_finance.credit_cr"_s)));
+                const QString field = t(text == &l.debitText ? u"ui_finance.debit_dr"_s : u"ui_finance.credit_cr"_s);
+                if (!typedOrShown(*text, NumberRule::NonNegative, field, 0.0))
                     co_return false;
-                }
             }
         }
         // A line's amount goes only with its account: an amount on a line without one

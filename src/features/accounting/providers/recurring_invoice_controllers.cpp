@@ -8,7 +8,6 @@
 #include "core/ui/row_write.h"
 #include "core/utils/assign.h"
 #include "core/utils/fmt.h"
-#include "core/utils/row_at.h"
 #include "core/utils/typed_number.h"
 #include "platform/platform.h"
 
@@ -22,12 +21,18 @@ namespace {
 const QString kCreate = u"accounting.invoice.create"_s;
 const QString kDelete = u"accounting.invoice.delete"_s;
 const QStringList kFrequencies{u"daily"_s, u"weekly"_s, u"monthly"_s, u"yearly"_s};
+
+QVariantMap templateRow(const RecurringInvoice& r)
+{
+    return {{u"id"_s, r.id}, {u"name"_s, r.name}, {u"subtitle"_s, RecurringInvoiceListController::subtitle(r)},
+        {u"active"_s, r.isActive}, {u"synced"_s, r.isSynced}};
+}
 } // namespace
 
 RecurringInvoiceListController::RecurringInvoiceListController(QObject* parent) : LiveListController(parent)
 {
     m_live = RecurringInvoiceProviders::recurringInvoicesStreamProvider();
-    follow(m_live);
+    follow(m_live, templateRow);
 }
 
 bool RecurringInvoiceListController::canCreate() const
@@ -53,15 +58,6 @@ QString RecurringInvoiceListController::subtitle(const RecurringInvoice& row)
     return s;
 }
 
-QVariantMap RecurringInvoiceListController::row(int index) const
-{
-    const RecurringInvoice* r = rowAt(m_live->value(), index);
-    if (!r)
-        return {};
-    return {{u"id"_s, r->id}, {u"name"_s, r->name}, {u"subtitle"_s, subtitle(*r)}, {u"active"_s, r->isActive},
-        {u"synced"_s, r->isSynced}};
-}
-
 QVariantMap RecurringInvoiceListController::newTemplateScreen() const
 {
     return ScreenResolver::instance().resolve(ScreenSpec{u"CreateRecurringInvoiceScreen"_s, {}},
@@ -83,15 +79,9 @@ QCoro::Task<bool> RecurringInvoiceListController::toggleAsync(qint64 id)
     });
 }
 
-void RecurringInvoiceListController::pickForDelete(qint64 id)
-{
-    m_deletePick.pick(id);
-}
-
 void RecurringInvoiceListController::deleteTemplate(qint64 id)
 {
-    // Confirmed after a switch or a reset: the id now names another company's template, or none.
-    if (m_deletePick.take(id))
+    if (takeDeletePick(id))
         deleteTemplateAsync(id);
 }
 

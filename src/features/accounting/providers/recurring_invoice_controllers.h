@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/database/picked_row.h"
 #include "core/ui/form_controller.h"
 #include "core/ui/live_list_controller.h"
 #include "core/utils/business_day.h"
@@ -17,6 +16,7 @@ namespace brovan {
 // Viewing takes the menu's keys; a new template and the switch take
 // "accounting.invoice.create", a delete "accounting.invoice.delete". A failing switch
 // or delete is shown.
+// Its rows (row(int)): id, name, subtitle, active, synced.
 class RecurringInvoiceListController : public LiveListController {
     Q_OBJECT
     QML_ELEMENT
@@ -27,14 +27,10 @@ public:
     bool canCreate() const;
     bool canDelete() const;
 
-    // id, name, subtitle, active, synced.
-    Q_INVOKABLE QVariantMap row(int index) const;
     Q_INVOKABLE QVariantMap newTemplateScreen() const;
     Q_INVOKABLE void toggle(qint64 id);
     QCoro::Task<bool> toggleAsync(qint64 id);
-    // The delete dialog opens on a template: its id with the file it was listed from.
-    Q_INVOKABLE void pickForDelete(qint64 id);
-    // Deletes the template the dialog opened on, while that file is still open.
+    // Deletes the template the dialog opened on (pickForDelete), while that file is still open.
     Q_INVOKABLE void deleteTemplate(qint64 id);
     QCoro::Task<bool> deleteTemplateAsync(qint64 id);
     Q_INVOKABLE void retry();
@@ -46,7 +42,6 @@ public:
 
 private:
     LiveQuery<std::vector<RecurringInvoice>>* m_live = nullptr;
-    PickedRow m_deletePick;
 };
 
 // The new-template form. Name, customer and a positive amount are required, checked in

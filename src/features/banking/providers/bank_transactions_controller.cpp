@@ -102,18 +102,16 @@ QCoro::Task<bool> BankTransactionsController::addTransactionAsync(
 {
     if (busy() || m_accountId <= 0)
         co_return false;
-    const TypedNumber typed = checkTypedNumber(amount, NumberRule::Positive);
-    if (!typed.ok()) {
-        showError(typed.error(t(u"banking.amount_field"_s)));
+    const std::optional<double> typed = typedOrShown(amount, NumberRule::Positive, t(u"banking.amount_field"_s));
+    if (!typed)
         co_return false;
-    }
     const QString trimmed = description.trimmed();
     // A description of blanks counts as empty: the sheet ignores the press.
     if (trimmed.isEmpty())
         co_return false;
     if (refuseWithout(u"banking.transaction.create"_s))
         co_return false;
-    const double value = *typed.value;
+    const double value = *typed;
     const bool debit = kind == u"debit"_s;
     const QString ref = reference.trimmed();
     const qint64 accountId = m_accountId;

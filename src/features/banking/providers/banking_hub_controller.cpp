@@ -3,7 +3,6 @@
 #include "core/access/access_control_provider.h"
 #include "core/database/db_epoch.h"
 #include "core/utils/assign.h"
-#include "core/utils/row_at.h"
 #include "core/utils/typed_number.h"
 #include "features/accounting/domain/line_sums.h"
 
@@ -15,7 +14,7 @@ namespace brovan {
 BankingHubController::BankingHubController(QObject* parent) : LiveListController(parent)
 {
     m_live = bankAccountsStreamProvider(this);
-    follow(m_live);
+    follow(m_live, &BankingHubController::rowOf);
     connect(m_live, &LiveQueryBase::changed, this, &BankingHubController::selectionChanged);
     // The selection is a local id, which names another account (or none) in another
     // company's file, or in this one emptied and pulled again: it goes, so the pane does
@@ -56,12 +55,6 @@ QVariantMap BankingHubController::rowOf(const BankAccount& a)
         {u"remoteId"_s, a.remoteId.value_or(QString())}, {u"synced"_s, a.isSynced}};
 }
 
-QVariantMap BankingHubController::row(int index) const
-{
-    const BankAccount* a = rowAt(m_live->value(), index);
-    return a ? rowOf(*a) : QVariantMap();
-}
-
 void BankingHubController::createAccount(const QString& name, const QString& bankName, const QString& branch,
     const QString& accountNumber, const QString& accountType, const QString& openingBalance, const QDateTime& openedOn)
 {
@@ -77,11 +70,10 @@ QCoro::Task<bool> BankingHubController::createAccountAsync(QString name, QString
     // A field of blanks counts as empty: the sheet ignores the press, as for an empty one.
     if (busy() || trimmedName.isEmpty() || trimmedBank.isEmpty() || trimmedNumber.isEmpty())
         co_return false;
-    const TypedNumber opening = checkTypedNumber(openingBalance, NumberRule::Signed, 0.0);
-    if (!opening.ok()) {
-        showError(opening.error(t(u"banking.opening_balance_field"_s)));
+    const std::optional<double> opening =
+        typedOrShown(openingBalance, NumberRule::Signed, t(u"banking.opening_balance_field"_s), 0.0);
+    if (!opening)
         co_return false;
-    }
     if (refuseWithout(u"banking.transaction.create"_s))
         co_return false;
     const QString trimmedBranch = branch.trimmed();
@@ -89,7 +81,7 @@ QCoro::Task<bool> BankingHubController::createAccountAsync(QString name, QString
     const QString type = accountType.isEmpty() ? u"current"_s : accountType;
     const std::optional<QDateTime> date = openedOn.isValid() ? std::optional<QDateTime>(openedOn) : std::nullopt;
     co_return co_await runWrite(
-        [trimmedName, trimmedBank, branchName, trimmedNumber, type, balance = *opening.value, date] {
+        [trimmedName, trimmedBank, branchName, trimmedNumber, type, balance = *opening, date] {
             return BankingService::forCurrentDatabase().createBankAccount(
                 trimmedName, trimmedBank, branchName, trimmedNumber, type, balance, date);
         },

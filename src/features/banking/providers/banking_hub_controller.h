@@ -34,8 +34,8 @@ public:
     QVariantMap selected() const;
     bool canCreate() const;
 
-    // id, name, bankName, accountNumber, subtitle, balance, remoteId, synced.
-    Q_INVOKABLE QVariantMap row(int index) const;
+    // A row of the list: id, name, bankName, accountNumber, subtitle, balance, remoteId,
+    // synced.
     static QVariantMap rowOf(const BankAccount& a);
 
     // The sheet's add. Name, bank and account number must hold more than blanks; the

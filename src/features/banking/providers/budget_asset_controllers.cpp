@@ -5,7 +5,6 @@
 #include "core/utils/assign.h"
 #include "core/utils/fmt.h"
 #include "core/utils/rounding.h"
-#include "core/utils/row_at.h"
 #include "core/utils/typed_number.h"
 #include "features/accounting/domain/line_sums.h"
 #include "features/banking/providers/banking_provider.h"
@@ -23,10 +22,18 @@ namespace brovan {
 
 // --- budgets ---
 
+namespace {
+QVariantMap budgetRow(const Budget& b)
+{
+    return {{u"id"_s, b.id}, {u"name"_s, b.name}, {u"fiscalYear"_s, b.fiscalYear},
+        {u"yearLine"_s, Localization::instance().t(u"ui_banking.fiscal_year_line"_s, {{u"fiscalYear"_s, Fmt::localiseDigits(QString::number(b.fiscalYear))}})}};
+}
+} // namespace
+
 BudgetController::BudgetController(QObject* parent) : LiveListController(parent), m_thisYear(BusinessDay::today().year())
 {
     m_live = budgetsStreamProvider(this);
-    follow(m_live);
+    follow(m_live, budgetRow);
     // The selected budget may have come or gone with the new rows.
     connect(m_live, &LiveQueryBase::changed, this, &BudgetController::selectionChanged);
     // The selection is a local id, which names another budget (or none) in another
@@ -41,15 +48,6 @@ QVariantList BudgetController::fiscalYearsAround(int year)
     for (int y = year - 1; y <= year + 2; ++y)
         out.append(y);
     return out;
-}
-
-QVariantMap BudgetController::row(int index) const
-{
-    const Budget* b = rowAt(m_live->value(), index);
-    if (!b)
-        return {};
-    return {{u"id"_s, b->id}, {u"name"_s, b->name}, {u"fiscalYear"_s, b->fiscalYear},
-        {u"yearLine"_s, t(u"ui_banking.fiscal_year_line"_s, {{u"fiscalYear"_s, Fmt::localiseDigits(QString::number(b->fiscalYear))}})}};
 }
 
 QVariantMap BudgetController::selected() const
@@ -139,14 +137,13 @@ QCoro::Task<bool> BudgetController::addLineAsync(QString headName, QString amoun
     if (busy() || trimmed.isEmpty() || budgetId <= 0)
         co_return false;
     // An empty allocation is 0; a text that is no number (12,500) is refused, never 0.
-    const TypedNumber amount = checkTypedNumber(amountText.trimmed(), NumberRule::Signed, 0.0);
-    if (!amount.ok()) {
-        showError(amount.error(t(u"ui_banking.allocated_amount"_s)));
+    const std::optional<double> amount =
+        typedOrShown(amountText.trimmed(), NumberRule::Signed, t(u"ui_banking.allocated_amount"_s), 0.0);
+    if (!amount)
         co_return false;
-    }
     qint64 id = 0;
     co_return co_await runWrite(
-        [&id, trimmed, budgetId, value = *amount.value]() -> QCoro::Task<> {
+        [&id, trimmed, budgetId, value = *amount]() -> QCoro::Task<> {
             id = co_await BankingService::forCurrentDatabase().addBudgetLine(trimmed, budgetId, value);
         },
         {.failureKey = u"auto.save_failed"_s, .done = [this, &id] {
@@ -160,7 +157,7 @@ QCoro::Task<bool> BudgetController::addLineAsync(QString headName, QString amoun
 FixedAssetsController::FixedAssetsController(QObject* parent) : LiveListController(parent)
 {
     m_live = fixedAssetsStreamProvider(this);
-    follow(m_live);
+    follow(m_live, [this](const FixedAsset& a) { return rowOf(a); });
     // The shop's month turns while the screen may stay open: at each of its midnights the
     // month is read again.
     m_dayTurn.setSingleShot(true);
@@ -207,21 +204,18 @@ QVariantList FixedAssetsController::categories() const
     return out;
 }
 
-QVariantMap FixedAssetsController::row(int index) const
+QVariantMap FixedAssetsController::rowOf(const FixedAsset& a) const
 {
-    const FixedAsset* a = rowAt(m_live->value(), index);
-    if (!a)
-        return {};
-    const double book = a->purchaseCost - a->accumulatedDepreciation;
-    const double monthly = a->usefulLifeMonths >= 1 ? (a->purchaseCost - a->residualValue) / double(a->usefulLifeMonths) : 0;
+    const double book = a.purchaseCost - a.accumulatedDepreciation;
+    const double monthly = a.usefulLifeMonths >= 1 ? (a.purchaseCost - a.residualValue) / double(a.usefulLifeMonths) : 0;
     const auto& charged = m_charged->value();
-    const bool chargedNow = std::find(charged.begin(), charged.end(), a->id) != charged.end();
+    const bool chargedNow = std::find(charged.begin(), charged.end(), a.id) != charged.end();
     // To the paisa: after the last charge the cost less the depreciation can read a hair
     // above the residual in binary (45,000.45 less the 40,000.299999999996 stored for
     // 40,000.30 is 5,000.1500000000015), which kept offering a run that charges nothing.
-    const bool leftToCharge = Rounding::halfUp(book, 2) > Rounding::halfUp(a->residualValue, 2);
-    return {{u"id"_s, a->id}, {u"name"_s, a->name}, {u"code"_s, a->assetCode}, {u"category"_s, a->assetCategory},
-        {u"disposed"_s, a->status == u"disposed"_s}, {u"cost"_s, a->purchaseCost}, {u"depreciation"_s, a->accumulatedDepreciation},
+    const bool leftToCharge = Rounding::halfUp(book, 2) > Rounding::halfUp(a.residualValue, 2);
+    return {{u"id"_s, a.id}, {u"name"_s, a.name}, {u"code"_s, a.assetCode}, {u"category"_s, a.assetCategory},
+        {u"disposed"_s, a.status == u"disposed"_s}, {u"cost"_s, a.purchaseCost}, {u"depreciation"_s, a.accumulatedDepreciation},
         {u"bookValue"_s, book}, {u"monthly"_s, monthly}, {u"chargedThisMonth"_s, chargedNow},
         {u"canRun"_s, leftToCharge && !chargedNow}};
 }
@@ -322,11 +316,9 @@ QCoro::Task<bool> FixedAssetsController::createAssetAsync(QString name, QString 
         showError(t(u"fixed_assets.enter_name"_s));
         co_return false;
     }
-    const TypedNumber cost = checkTypedNumber(costText.trimmed(), NumberRule::Positive);
-    if (!cost.ok()) {
-        showError(cost.error(t(u"ui_banking.purchase_cost"_s)));
+    const std::optional<double> cost = typedOrShown(costText.trimmed(), NumberRule::Positive, t(u"ui_banking.purchase_cost"_s));
+    if (!cost)
         co_return false;
-    }
     // An empty life is the usual 60 months; a text that is no whole number is refused.
     const TypedNumber life = checkTypedNumber(lifeText.trimmed(), NumberRule::Signed, 60.0);
     if (!life.ok() || *life.value != std::floor(*life.value)) {
@@ -337,15 +329,14 @@ QCoro::Task<bool> FixedAssetsController::createAssetAsync(QString name, QString 
         showError(t(u"auto.useful_life_must_be_positive"_s));
         co_return false;
     }
-    const TypedNumber residual = checkTypedNumber(residualText.trimmed(), NumberRule::NonNegative, 0.0);
-    if (!residual.ok()) {
-        showError(residual.error(t(u"ui_banking.residual_value"_s)));
+    const std::optional<double> residual =
+        typedOrShown(residualText.trimmed(), NumberRule::NonNegative, t(u"ui_banking.residual_value"_s), 0.0);
+    if (!residual)
         co_return false;
-    }
     qint64 id = 0;
     co_return co_await runWrite(
-        [&id, category, trimmed, purchaseDate, months = int(*life.value), cost = *cost.value,
-            residual = *residual.value]() -> QCoro::Task<> {
+        [&id, category, trimmed, purchaseDate, months = int(*life.value), cost = *cost,
+            residual = *residual]() -> QCoro::Task<> {
             id = co_await BankingService::forCurrentDatabase().createAsset(
                 category, trimmed, purchaseDate, months, cost, residual);
         },

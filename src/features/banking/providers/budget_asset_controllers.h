@@ -18,6 +18,7 @@ namespace brovan {
 // heads are read once per selection and after each added head (not live); another
 // company's file (a switch, a reset) leaves none selected. One write at a time; a failure
 // is shown and the dialog stays open.
+// Its rows (row(int)): id, name, yearLine.
 class BudgetController : public LiveListController {
     Q_OBJECT
     QML_ELEMENT
@@ -42,8 +43,6 @@ public:
     // From last year to two years ahead.
     static QVariantList fiscalYearsAround(int year);
 
-    // id, name, yearLine.
-    Q_INVOKABLE QVariantMap row(int index) const;
     Q_INVOKABLE void createBudget(const QString& name, int fiscalYear);
     QCoro::Task<bool> createBudgetAsync(QString name, int fiscalYear);
     Q_INVOKABLE void addLine(const QString& headName, const QString& amountText);
@@ -91,9 +90,6 @@ public:
     QString historyName() const { return m_historyName; }
     QVariantList historyRows() const { return m_historyRows; }
 
-    // id, name, code, category, disposed, cost, depreciation, bookValue, monthly,
-    // chargedThisMonth, canRun.
-    Q_INVOKABLE QVariantMap row(int index) const;
     Q_INVOKABLE void runDepreciation(qint64 id);
     QCoro::Task<bool> runDepreciationAsync(qint64 id);
     // Reads the asset's history once; historyReady when read.
@@ -116,6 +112,9 @@ private:
     // The shop's month now, and the assets charged in it; checked again at each of the
     // shop's midnights.
     void followMonth();
+    // A row of the list: id, name, code, category, disposed, cost, depreciation,
+    // bookValue, monthly, chargedThisMonth, canRun.
+    QVariantMap rowOf(const FixedAsset& a) const;
     LiveQuery<std::vector<FixedAsset>>* m_live = nullptr;
     LiveQuery<std::vector<qint64>>* m_charged = nullptr;
     QString m_period;

@@ -5,7 +5,6 @@
 #include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "core/utils/fmt.h"
-#include "core/utils/row_at.h"
 #include "core/utils/typed_number.h"
 #include "features/banking/data/cheque_repository.h"
 #include "features/banking/data/loan_repository.h"
@@ -25,32 +24,7 @@ const QString kChequeWrite = u"banking.transaction.create"_s;
 // No key of its own for loans: deleting one takes the loan book's key, checked again
 // here so that a profile that lost it while the list was open deletes nothing.
 const QString kLoanDelete = u"loans.loan.view"_s;
-} // namespace cheque_loan_controllers
 
-// --- cheques ---
-
-ChequeListController::ChequeListController(QObject* parent) : LiveListController(parent)
-{
-    m_live = chequesStreamProvider(this);
-    follow(m_live);
-}
-
-double ChequeListController::receivable() const
-{
-    return ChequeRepository::summarise(m_live->value()).receivable;
-}
-
-double ChequeListController::payable() const
-{
-    return ChequeRepository::summarise(m_live->value()).payable;
-}
-
-bool ChequeListController::canManage() const
-{
-    return AccessControlProvider::instance().can(cheque_loan_controllers::kChequeWrite);
-}
-
-namespace cheque_loan_controllers {
 // The four states this system sets read in the interface's language; a state only the
 // server uses shows as it is stored, in capitals.
 QString statusText(const QString& status)
@@ -66,12 +40,37 @@ QVariantMap chequeRow(const Cheque& c)
         {u"received"_s, c.type == u"received"_s}, {u"amount"_s, c.amount}, {u"status"_s, c.status},
         {u"statusText"_s, statusText(c.status)}, {u"pending"_s, c.status == u"pending"_s}};
 }
+
+QVariantMap loanRow(const Loan& l)
+{
+    return {{u"id"_s, l.id}, {u"lender"_s, l.lenderName}, {u"typeLabel"_s, LoanListController::typeLabel(l.loanType)},
+        {u"rateText"_s, Fmt::localiseDigits(Fmt::fixed(l.interestRate, 1)) + u'%'},
+        {u"tenure"_s, Fmt::localiseDigits(QString::number(l.tenureMonths))}, {u"outstanding"_s, l.outstandingPrincipal},
+        {u"principal"_s, l.principalAmount}, {u"active"_s, l.status == u"active"_s}};
+}
 } // namespace cheque_loan_controllers
 
-QVariantMap ChequeListController::row(int index) const
+// --- cheques ---
+
+ChequeListController::ChequeListController(QObject* parent) : LiveListController(parent)
 {
-    const Cheque* c = rowAt(m_live->value(), index);
-    return c ? cheque_loan_controllers::chequeRow(*c) : QVariantMap();
+    m_live = chequesStreamProvider(this);
+    follow(m_live, cheque_loan_controllers::chequeRow);
+}
+
+double ChequeListController::receivable() const
+{
+    return ChequeRepository::summarise(m_live->value()).receivable;
+}
+
+double ChequeListController::payable() const
+{
+    return ChequeRepository::summarise(m_live->value()).payable;
+}
+
+bool ChequeListController::canManage() const
+{
+    return AccessControlProvider::instance().can(cheque_loan_controllers::kChequeWrite);
 }
 
 QVariantMap ChequeListController::chequeById(qint64 id) const
@@ -185,7 +184,7 @@ QCoro::Task<bool> ChequeFormController::saveAsync()
 LoanListController::LoanListController(QObject* parent) : LiveListController(parent)
 {
     m_live = loansStreamProvider(this);
-    follow(m_live);
+    follow(m_live, cheque_loan_controllers::loanRow);
 }
 
 double LoanListController::outstanding() const
@@ -219,21 +218,9 @@ QString LoanListController::typeLabel(const QString& code)
     return known.contains(code) ? t(u"auto.loan_type_"_s + code) : code;
 }
 
-QVariantMap LoanListController::row(int index) const
-{
-    const Loan* l = rowAt(m_live->value(), index);
-    if (!l)
-        return {};
-    return {{u"id"_s, l->id}, {u"lender"_s, l->lenderName}, {u"typeLabel"_s, typeLabel(l->loanType)},
-        {u"rateText"_s, Fmt::localiseDigits(Fmt::fixed(l->interestRate, 1)) + u'%'},
-        {u"tenure"_s, Fmt::localiseDigits(QString::number(l->tenureMonths))}, {u"outstanding"_s, l->outstandingPrincipal},
-        {u"principal"_s, l->principalAmount}, {u"active"_s, l->status == u"active"_s}};
-}
-
 void LoanListController::remove(qint64 id)
 {
-    // Confirmed after a switch or a reset: the id now names another company's loan, or none.
-    if (m_deletePick.take(id))
+    if (takeDeletePick(id))
         removeAsync(id);
 }
 
@@ -285,14 +272,13 @@ QCoro::Task<bool> LoanFormController::saveAsync()
         co_return false;
     }
     // An empty rate is none (0); a text that is no number is refused with its reason.
-    const TypedNumber rate = checkTypedNumber(m_rate.trimmed(), NumberRule::Signed, 0.0);
-    if (!rate.ok()) {
-        showError(rate.error(t(u"auto.interest_rate_percent"_s)));
+    const std::optional<double> rate =
+        typedOrShown(m_rate.trimmed(), NumberRule::Signed, t(u"auto.interest_rate_percent"_s), 0.0);
+    if (!rate)
         co_return false;
-    }
     co_return co_await runWrite(
         [lender, type = m_loanType.isEmpty() ? u"bank"_s : m_loanType, notes = m_notes.trimmed(), start = m_start,
-            months = int(*tenure.value), rate = *rate.value, principal = *principal.value] {
+            months = int(*tenure.value), rate = *rate, principal = *principal.value] {
             return LoanRepository::forCurrentDatabase().createLoan(lender, type, notes, start, months, rate, principal);
         },
         {.success = t(u"auto.loan_saved"_s), .syncNow = true,

@@ -29,10 +29,9 @@ public:
     double receivable() const;
     double payable() const;
     bool canManage() const;
-    // id, number, bank, maturity ("dd-MM-yyyy"), received, amount, status, statusText
-    // (the four states in the interface's language, any other as stored in capitals),
-    // pending.
-    Q_INVOKABLE QVariantMap row(int index) const;
+    // The cheque as its row shows it: id, number, bank, maturity ("dd-MM-yyyy"), received,
+    // amount, status, statusText (the four states in the interface's language, any other
+    // as stored in capitals), pending.
     Q_INVOKABLE QVariantMap chequeById(qint64 id) const;
     // The actions sheet opens on a cheque: its id with the file it was listed from.
     Q_INVOKABLE void pickCheque(qint64 id) { m_pick.pick(id); }
@@ -88,6 +87,8 @@ private:
 
 // The loans taken, with the total still owed by the active ones. Deleting asks first
 // (the view) and acts on the loan's id; a failure is shown.
+// Its rows (row(int)): id, lender, typeLabel, rateText ("9.0%"), tenure, outstanding,
+// principal, active.
 class LoanListController : public LiveListController {
     Q_OBJECT
     QML_ELEMENT
@@ -99,11 +100,7 @@ public:
     double outstanding() const;
     int activeCount() const;
     bool canManage() const;
-    // id, lender, typeLabel, rateText ("9.0%"), tenure, outstanding, principal, active.
-    Q_INVOKABLE QVariantMap row(int index) const;
-    // The delete dialog opens on a loan: its id with the file it was listed from.
-    Q_INVOKABLE void pickForDelete(qint64 id) { m_deletePick.pick(id); }
-    // Deletes the loan the dialog opened on, while that file is still open.
+    // Deletes the loan the dialog opened on (pickForDelete), while that file is still open.
     Q_INVOKABLE void remove(qint64 id);
     QCoro::Task<bool> removeAsync(qint64 id);
     // {value, label} of the five loan types, in order.
@@ -113,7 +110,6 @@ public:
 
 private:
     LiveQuery<std::vector<Loan>>* m_live = nullptr;
-    PickedRow m_deletePick;
 };
 
 // The new-loan form. Checks, in order: the lender, a principal above zero, a whole

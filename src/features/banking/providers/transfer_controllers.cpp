@@ -3,7 +3,6 @@
 #include "core/access/access_control_provider.h"
 #include "core/navigation/menu_registry.h"
 #include "core/utils/fmt.h"
-#include "core/utils/row_at.h"
 #include "features/accounting/domain/account_label.h"
 
 
@@ -13,27 +12,24 @@ namespace brovan {
 
 namespace {
 const QString kCreate = u"accounting.payment.create"_s;
+
+QVariantMap transferRow(const Transfer& t)
+{
+    return {{u"id"_s, t.id}, {u"dateText"_s, Fmt::date(t.entryDate.toLocalTime())}, {u"from"_s, t.fromName},
+        {u"to"_s, t.toName}, {u"description"_s, t.description && !t.description->trimmed().isEmpty() ? *t.description : QString::fromUtf16(Fmt::emptyMark)},
+        {u"amountText"_s, Fmt::money(t.amount)}, {u"synced"_s, t.isSynced}};
+}
 } // namespace
 
 TransferListController::TransferListController(QObject* parent) : LiveListController(parent)
 {
     m_live = TransferProviders::transfersStreamProvider();
-    follow(m_live);
+    follow(m_live, transferRow);
 }
 
 bool TransferListController::canCreate() const
 {
     return AccessControlProvider::instance().can(kCreate);
-}
-
-QVariantMap TransferListController::row(int index) const
-{
-    const Transfer* t = rowAt(m_live->value(), index);
-    if (!t)
-        return {};
-    return {{u"id"_s, t->id}, {u"dateText"_s, Fmt::date(t->entryDate.toLocalTime())}, {u"from"_s, t->fromName},
-        {u"to"_s, t->toName}, {u"description"_s, t->description && !t->description->trimmed().isEmpty() ? *t->description : QString::fromUtf16(Fmt::emptyMark)},
-        {u"amountText"_s, Fmt::money(t->amount)}, {u"synced"_s, t->isSynced}};
 }
 
 QVariantMap TransferListController::newTransferScreen() const

@@ -13,6 +13,8 @@ namespace brovan {
 
 // The transfers of this device, latest first, with their sync mark. Making one takes
 // "accounting.payment.create".
+// Its rows (row(int)): dateText ("dd-MM-yyyy"), from, to, description ("—" when none),
+// amountText, synced.
 class TransferListController : public LiveListController {
     Q_OBJECT
     QML_ELEMENT
@@ -20,8 +22,6 @@ class TransferListController : public LiveListController {
 public:
     explicit TransferListController(QObject* parent = nullptr);
     bool canCreate() const;
-    // dateText ("dd-MM-yyyy"), from, to, description ("—" when none), amountText, synced.
-    Q_INVOKABLE QVariantMap row(int index) const;
     Q_INVOKABLE QVariantMap newTransferScreen() const;
 
 private:

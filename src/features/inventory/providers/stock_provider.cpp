@@ -174,12 +174,8 @@ void CreateStockAdjustmentController::setQuantity(qint64 productId, const QStrin
 {
     // The shared reader (Bengali digits too); a text that is no quantity is refused with
     // a reason and the line keeps its figure, never taken as 0. An empty field is 0.
-    const TypedNumber qty = checkTypedNumber(text, NumberRule::NonNegative, 0.0);
-    if (!qty.ok()) {
-        showError(qty.error());
-        return;
-    }
-    StockAdjustmentNotifier::instance().updateItem(productId, *qty.value, std::nullopt);
+    if (const std::optional<double> qty = typedOrShown(text, NumberRule::NonNegative, {}, 0.0))
+        StockAdjustmentNotifier::instance().updateItem(productId, *qty, std::nullopt);
 }
 
 void CreateStockAdjustmentController::setType(qint64 productId, const QString& type)

@@ -1,7 +1,6 @@
 #include "features/inventory/providers/warehouse_provider.h"
 
 #include "core/access/access_control_provider.h"
-#include "core/utils/row_at.h"
 #include "features/inventory/data/product_online_repository.h"
 
 #include <QPointer>
@@ -15,28 +14,26 @@ LiveQuery<std::vector<Warehouse>>* warehousesStreamProvider(QObject* parent)
     return WarehouseRepository::forCurrentDatabase().watchWarehouses(parent);
 }
 
+namespace {
+QVariantMap warehouseRow(const Warehouse& w)
+{
+    const QString location = w.location.value_or(QString());
+    return {{u"id"_s, w.id}, {u"name"_s, w.name}, {u"location"_s, location},
+        {u"locationText"_s, location.isEmpty() ? u"—"_s : location}, {u"isDefault"_s, w.isDefault},
+        {u"synced"_s, w.isSynced}};
+}
+} // namespace
+
 WarehouseListController::WarehouseListController(QObject* parent) : LiveListController(parent)
 {
     m_live = warehousesStreamProvider(this);
-    follow(m_live);
+    follow(m_live, warehouseRow);
 }
 
 bool WarehouseListController::canManage() const
 {
     // Viewers may open the list; writing it takes the warehouse key.
     return AccessControlProvider::instance().can(u"inventory.warehouse.manage"_s);
-}
-
-QVariantMap WarehouseListController::row(int index) const
-{
-    const Warehouse* row = rowAt(m_live->value(), index);
-    if (!row)
-        return {};
-    const Warehouse& w = *row;
-    const QString location = w.location.value_or(QString());
-    return {{u"id"_s, w.id}, {u"name"_s, w.name}, {u"location"_s, location},
-        {u"locationText"_s, location.isEmpty() ? u"—"_s : location}, {u"isDefault"_s, w.isDefault},
-        {u"synced"_s, w.isSynced}};
 }
 
 void WarehouseListController::startEdit(qint64 id)

@@ -17,6 +17,8 @@ LiveQuery<std::vector<Warehouse>>* warehousesStreamProvider(QObject* parent);
 
 // The warehouse list and its editor. A save is awaited: a failure is shown and the
 // editor stays open; the default moves only with a save that succeeded.
+// Its rows (row(int)): id, name, location (as stored), locationText ("—" when empty),
+// isDefault, synced.
 class WarehouseListController : public LiveListController {
     Q_OBJECT
     QML_ELEMENT
@@ -25,8 +27,6 @@ public:
     explicit WarehouseListController(QObject* parent = nullptr);
     bool canManage() const;
 
-    // id, name, location (as stored), locationText ("—" when empty), isDefault, synced.
-    Q_INVOKABLE QVariantMap row(int index) const;
     // The editor opens on this warehouse: its row as listed now is the copy the save
     // compares with, so a field the user leaves alone keeps what a pull brings meanwhile.
     Q_INVOKABLE void startEdit(qint64 id);

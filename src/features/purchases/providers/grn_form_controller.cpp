@@ -189,10 +189,8 @@ QCoro::Task<qint64> GrnFormController::saveAsync()
         const auto typed = m_texts.constFind(l.productId);
         if (typed == m_texts.constEnd())
             continue;
-        if (const TypedNumber n = checkTypedNumber(*typed, NumberRule::NonNegative); !n.ok()) {
-            showError(n.error(t(u"ui_purchases.received_qty_of_x"_s, {{u"name"_s, l.productName}})));
+        if (!typedOrShown(*typed, NumberRule::NonNegative, t(u"ui_purchases.received_qty_of_x"_s, {{u"name"_s, l.productName}})))
             co_return 0;
-        }
     }
     if (!cart->beginSave()) // a save of this cart from a closed form is still running
         co_return 0;

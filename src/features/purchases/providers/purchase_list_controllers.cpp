@@ -22,12 +22,27 @@ QVariantMap purchaseScreen(const QString& type, const QString& titleKey, const Q
     return ScreenResolver::instance().resolve(ScreenSpec{type, properties}, title, title);
 }
 
+QVariantMap purchaseOrderRow(const PurchaseOrder& o)
+{
+    return {{u"id"_s, o.id}, {u"orderNo"_s, o.orderNo}, {u"dateText"_s, PurchaseOrderListController::dateText(o.date)},
+        {u"expectedText"_s, o.expectedDate ? PurchaseOrderListController::dateText(*o.expectedDate) : u"—"_s},
+        {u"totalText"_s, Fmt::money(o.grandTotal)}, {u"synced"_s, o.isSynced}, {u"status"_s, o.status},
+        {u"statusLabel"_s, purchaseStatusLabel(o.status)}, {u"statusTone"_s, PurchaseOrderListController::statusTone(o.status)}};
+}
+
+QVariantMap grnRow(const GoodsReceivedNote& n)
+{
+    return {{u"id"_s, n.id}, {u"grnNo"_s, n.grnNo}, {u"dateText"_s, PurchaseOrderListController::dateText(n.date)},
+        {u"status"_s, n.status}, {u"statusLabel"_s, purchaseStatusLabel(n.status)},
+        {u"remoteId"_s, n.remoteId.value_or(QString())}};
+}
+
 } // namespace
 
 PurchaseOrderListController::PurchaseOrderListController(QObject* parent) : LiveListController(parent)
 {
     m_live = PurchaseProviders::purchaseOrdersStreamProvider();
-    follow(m_live);
+    follow(m_live, purchaseOrderRow);
 }
 
 bool PurchaseOrderListController::canCreate() const
@@ -47,18 +62,6 @@ QString PurchaseOrderListController::dateText(const QDateTime& at)
     return at.isValid() ? Fmt::date(at.toLocalTime()) : QString();
 }
 
-QVariantMap PurchaseOrderListController::row(int index) const
-{
-    const auto& rows = m_live->value();
-    if (index < 0 || size_t(index) >= rows.size())
-        return {};
-    const PurchaseOrder& o = rows[size_t(index)];
-    return {{u"id"_s, o.id}, {u"orderNo"_s, o.orderNo}, {u"dateText"_s, dateText(o.date)},
-        {u"expectedText"_s, o.expectedDate ? dateText(*o.expectedDate) : u"—"_s}, {u"totalText"_s, Fmt::money(o.grandTotal)},
-        {u"synced"_s, o.isSynced}, {u"status"_s, o.status}, {u"statusLabel"_s, purchaseStatusLabel(o.status)},
-        {u"statusTone"_s, statusTone(o.status)}};
-}
-
 QString PurchaseOrderListController::confirmText(qint64 id) const
 {
     for (const PurchaseOrder& o : m_live->value())
@@ -72,15 +75,9 @@ QVariantMap PurchaseOrderListController::newOrderScreen() const
     return purchaseScreen(u"CreatePurchaseOrderScreen"_s, u"auto.new_order"_s);
 }
 
-void PurchaseOrderListController::pickForDelete(qint64 id)
-{
-    m_deletePick.pick(id);
-}
-
 void PurchaseOrderListController::deleteOrder(qint64 id)
 {
-    // Confirmed after a switch or a reset: the id now names another company's order, or none.
-    if (m_deletePick.take(id))
+    if (takeDeletePick(id))
         deleteOrderAsync(id);
 }
 
@@ -108,23 +105,12 @@ void PurchaseOrderListController::retry()
 GrnListController::GrnListController(QObject* parent) : LiveListController(parent)
 {
     m_live = PurchaseProviders::grnsStreamProvider();
-    follow(m_live);
+    follow(m_live, grnRow);
 }
 
 bool GrnListController::canCreate() const
 {
     return AccessControlProvider::instance().can(u"purchasing.grn.create"_s);
-}
-
-QVariantMap GrnListController::row(int index) const
-{
-    const auto& rows = m_live->value();
-    if (index < 0 || size_t(index) >= rows.size())
-        return {};
-    const GoodsReceivedNote& n = rows[size_t(index)];
-    return {{u"id"_s, n.id}, {u"grnNo"_s, n.grnNo}, {u"dateText"_s, PurchaseOrderListController::dateText(n.date)},
-        {u"status"_s, n.status}, {u"statusLabel"_s, purchaseStatusLabel(n.status)},
-        {u"remoteId"_s, n.remoteId.value_or(QString())}};
 }
 
 QVariantMap GrnListController::returnScreen(const QVariantMap& shownRow)

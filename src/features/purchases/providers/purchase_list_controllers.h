@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/database/picked_row.h"
 #include <QCoroTask>
 
 #include "core/ui/live_list_controller.h"
@@ -14,6 +13,8 @@ namespace brovan {
 // The purchase-order list: every local order, newest first, from the shared stream;
 // the delete of an order (asked first by the view) takes "purchasing.po.create", the
 // nearest key of the catalogue, and a failure is shown.
+// Its rows (row(int)): id, orderNo, dateText, expectedText ("—" when none), totalText,
+// synced, status, statusLabel, statusTone ("success", "destructive" or "warning").
 class PurchaseOrderListController : public LiveListController {
     Q_OBJECT
     QML_ELEMENT
@@ -24,16 +25,11 @@ public:
     bool canCreate() const;
     bool canDelete() const { return canCreate(); }
 
-    // id, orderNo, dateText, expectedText ("—" when none), totalText, synced, status,
-    // statusLabel, statusTone ("success", "destructive" or "warning").
-    Q_INVOKABLE QVariantMap row(int index) const;
     // The confirmation's text: order number — grand total.
     Q_INVOKABLE QString confirmText(qint64 id) const;
     // The new-order form, as the shell opens a screen ({url, properties}).
     Q_INVOKABLE QVariantMap newOrderScreen() const;
-    // The delete dialog opens on an order: its id with the file it was listed from.
-    Q_INVOKABLE void pickForDelete(qint64 id);
-    // Deletes the order the dialog opened on, while that file is still open.
+    // Deletes the order the dialog opened on (pickForDelete), while that file is still open.
     Q_INVOKABLE void deleteOrder(qint64 id);
     QCoro::Task<bool> deleteOrderAsync(qint64 id);
     Q_INVOKABLE void retry();
@@ -46,11 +42,12 @@ public:
 
 private:
     LiveQuery<std::vector<PurchaseOrder>>* m_live = nullptr;
-    PickedRow m_deletePick;
 };
 
 // The goods-received-note list: every local note, newest first; the return action is
 // open only for a note the server knows.
+// Its rows (row(int)): id, grnNo, dateText, status, statusLabel, remoteId (empty until
+// pushed).
 class GrnListController : public LiveListController {
     Q_OBJECT
     QML_ELEMENT
@@ -59,8 +56,6 @@ public:
     explicit GrnListController(QObject* parent = nullptr);
     bool canCreate() const;
 
-    // id, grnNo, dateText, status, statusLabel, remoteId (empty until pushed).
-    Q_INVOKABLE QVariantMap row(int index) const;
     // The return form for the note of a row as the row showed it (row(index) when the
     // row was made; a row that moved since is not read again), as the shell opens a
     // screen ({url, properties}); empty, after the notice

@@ -58,13 +58,10 @@ double DocumentFormController::parseAmount(const QString& text)
 
 bool DocumentFormController::takeAmount(const QString& text, const QString& fieldKey, double& out)
 {
-    const TypedNumber n = checkTypedNumber(text, NumberRule::NonNegative, 0.0);
-    if (!n.ok()) {
-        showError(n.error(t(fieldKey)));
-        return false;
-    }
-    out = *n.value;
-    return true;
+    const std::optional<double> n = typedOrShown(text, NumberRule::NonNegative, t(fieldKey), 0.0);
+    if (n)
+        out = *n;
+    return n.has_value();
 }
 
 bool DocumentFormController::setDiscountText(const QString& text)
@@ -113,18 +110,14 @@ bool DocumentFormController::confirmItem(
 {
     if (m_cart->saving()) // a save freezes the cart: the dialog stays open
         return false;
-    const TypedNumber typedQuantity = checkTypedNumber(quantity, NumberRule::Positive);
-    if (!typedQuantity.ok()) {
-        showError(typedQuantity.error(t(u"auto.quantity"_s)));
+    const std::optional<double> typedQuantity = typedOrShown(quantity, NumberRule::Positive, t(u"auto.quantity"_s));
+    if (!typedQuantity)
         return false;
-    }
-    const TypedNumber typedPrice = checkTypedNumber(price, NumberRule::NonNegative, 0.0);
-    if (!typedPrice.ok()) {
-        showError(typedPrice.error(t(u"auto.unit_price"_s)));
+    const std::optional<double> typedPrice = typedOrShown(price, NumberRule::NonNegative, t(u"auto.unit_price"_s), 0.0);
+    if (!typedPrice)
         return false;
-    }
-    const double q = *typedQuantity.value;
-    const double p = *typedPrice.value;
+    const double q = *typedQuantity;
+    const double p = *typedPrice;
     if (!product.isEmpty()) {
         Product row{};
         row.id = product.value(u"id"_s).toLongLong();
