@@ -17,7 +17,8 @@ const QString kManage = u"accounting.expense.manage"_s;
 QVariantMap expenseRow(const Expense& e)
 {
     const QString category = e.categoryName.isEmpty() ? Localization::instance().t(u"auto.expense"_s) : e.categoryName;
-    return {{u"id"_s, e.id}, {u"category"_s, category}, {u"dateText"_s, ExpenseListController::dateText(e.expenseDate)}, {u"payee"_s, e.payee ? *e.payee : u"—"_s},
+    return {{u"id"_s, e.id}, {u"category"_s, category},
+        {u"dateText"_s, ExpenseListController::dateText(e.expenseDate)}, {u"payee"_s, e.payee ? *e.payee : u"—"_s},
         {u"payment"_s, e.paymentName.isEmpty() ? u"—"_s : e.paymentName}, {u"amountText"_s, Fmt::money(e.amount)},
         {u"synced"_s, e.isSynced}};
 }
