@@ -3,6 +3,9 @@
 #include "support/stand_in_faults.h"
 
 #include <QRegularExpression>
+#include <cstddef>
+#include <cstring>
+#include <new>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -75,6 +78,31 @@ TEST_F(ChangeLogClientTest, A401ForAnEndedSessionLeavesTheNextSessionsTokenAlone
     server.setMiddleware({});
     EXPECT_EQ(TokenStore::deviceToken().value_or(QString()), u"dev-next"_s);
     EXPECT_EQ(standIn.deviceNames().size(), 1u);
+}
+
+// A request still on its way when its client is gone (a page fetched ahead, left running
+// when writing the page before it failed and the pull ended): its 401 pairs again through
+// the API client, not through the freed client's memory.
+TEST_F(ChangeLogClientTest, A401AfterTheClientIsGoneIsRepairedThroughTheApiClient)
+{
+    server.on("POST", "/api/auth/refresh",
+        ScriptedResponse::json(QJsonObject{{u"data"_s, QJsonObject{{u"accessToken"_s, u"acc-2"_s}, {u"refreshToken"_s, u"ref-2"_s}}}}));
+    alignas(ChangeLogClient) std::byte storage[sizeof(ChangeLogClient)];
+    auto* gone = new (storage) ChangeLogClient(ApiClient::instance());
+    wait(gone->head());
+    standIn.revokeDevices();
+    RouteHold hold("GET", "/api/sync/head");
+    server.setMiddleware(hold.middleware());
+    auto asked = gone->head();
+    ASSERT_TRUE(hold.waitHeld());
+    gone->~ChangeLogClient();
+    // What the freed client's memory may hold by the time the answer comes.
+    std::memset(storage, 0, sizeof storage);
+    hold.release();
+    EXPECT_EQ(wait(std::move(asked)), 0);
+    server.setMiddleware({});
+    EXPECT_EQ(standIn.deviceNames().size(), 2u);
+    EXPECT_EQ(TokenStore::deviceToken().value_or(QString()), u"dev-2"_s);
 }
 
 TEST_F(ChangeLogClientTest, OtherFailuresAreNotRepairedAndTheHeadFallsBackToNone)

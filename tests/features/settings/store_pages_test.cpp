@@ -10,6 +10,7 @@
 #include "features/settings/providers/store_design_controller.h"
 #include "features/settings/providers/store_pages_controllers.h"
 #include "support/language_scope.h"
+#include "support/stand_in_faults.h"
 #include "core/l10n/localization.h"
 
 #include <QJsonDocument>
@@ -515,17 +516,19 @@ TEST_F(StorePages, DesignSaveWaitsForAnImageUpload)
 
     // Two uploads at once (a slide's, then the logo's): the quicker one ending does not
     // let a save go while the other is still on its way.
-    int media = 0;
-    server.on("POST", "/api/ecommerce/store/media", [&media](const RecordedRequest&) {
-        ScriptedResponse r = ScriptedResponse::json(QJsonObject{{u"imageUrl"_s, u"https://cdn.example.com/two.png"_s}});
-        r.delayMs = ++media == 1 ? 900 : 100;
-        return r;
-    });
+    // The slide's answer is held until the logo's has come, whichever reaches the server
+    // first.
+    server.on("POST", "/api/ecommerce/store/media",
+        ScriptedResponse::json(QJsonObject{{u"imageUrl"_s, u"https://cdn.example.com/two.png"_s}}));
+    RouteHold slideHeld("POST", "/api/ecommerce/store/media");
+    server.setMiddleware(slideHeld.middleware());
     auto slide = editor.uploadPath(u"slide-x"_s, img);
-    spinFor(50);
+    ASSERT_TRUE(slideHeld.waitHeld());
     wait(editor.uploadPath(u"logo"_s, img));
     EXPECT_FALSE(editor.canSave());
+    slideHeld.release();
     wait(std::move(slide));
+    server.setMiddleware({});
     EXPECT_TRUE(editor.canSave());
 }
 

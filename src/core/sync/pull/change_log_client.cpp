@@ -67,18 +67,18 @@ QString ChangeLogClient::deviceName(qint64 nowMs)
     return u"mobile-"_s + QString::number(nowMs);
 }
 
-QCoro::Task<QString> ChangeLogClient::ensureDeviceToken()
+QCoro::Task<QString> ChangeLogClient::ensureDeviceToken(ApiClient* api)
 {
     if (const auto known = TokenStore::deviceToken())
         co_return *known;
-    co_return co_await pairDevice();
+    co_return co_await pairDevice(api);
 }
 
-QCoro::Task<QString> ChangeLogClient::pairDevice()
+QCoro::Task<QString> ChangeLogClient::pairDevice(ApiClient* api)
 {
     const QJsonValue body = QJsonObject{{u"deviceName"_s, deviceName(Platform::clock().nowMs())}};
     const ScopeTicket session;
-    auto send = m_api.postData(u"/sync/devices"_s, body);
+    auto send = api->postData(u"/sync/devices"_s, body);
     const ApiResponse response = co_await std::move(send);
     // Paired for the session that asked: the session since pairs on its own.
     session.check();

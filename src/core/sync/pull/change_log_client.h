@@ -34,9 +34,9 @@ public:
     explicit ChangeLogClient(ApiClient& api) : m_api(api) { }
 
     // The known device token, or a new pairing.
-    QCoro::Task<QString> ensureDeviceToken();
+    QCoro::Task<QString> ensureDeviceToken() { return ensureDeviceToken(&m_api); }
     // POST /sync/devices; stores the token it is given.
-    QCoro::Task<QString> pairDevice();
+    QCoro::Task<QString> pairDevice() { return pairDevice(&m_api); }
     // GET /sync/head: the integer part of "seq" (0 when absent).
     QCoro::Task<qint64> head();
     // The head, or none when it cannot be read for any reason.
@@ -60,6 +60,10 @@ public:
     auto withRepair(Request request) -> std::invoke_result_t<Request&, QString>;
 
 private:
+    // Through the API client itself, not this client: a request may still be on its way
+    // when the pull that made this client has ended and freed it.
+    static QCoro::Task<QString> ensureDeviceToken(ApiClient* api);
+    static QCoro::Task<QString> pairDevice(ApiClient* api);
     static void forgetDeviceToken();
     static QCoro::Task<ApiResponse> sendWithToken(ApiClient* api, ApiRequest request, QString token);
 
@@ -69,10 +73,13 @@ private:
 template <class Request>
 auto ChangeLogClient::withRepair(Request request) -> std::invoke_result_t<Request&, QString>
 {
-    QString token = co_await ensureDeviceToken();
+    // Nothing of this client is read after the first wait: a page fetched ahead may
+    // still be on its way when the pull has ended and the client is gone.
+    ApiClient* api = &m_api;
     // The session the token was sent for: a 401 that arrives after a sign-out or a switch
     // speaks of that session's token, never of the one the next session holds.
     const quint64 session = ScopeTicket::currentSession();
+    QString token = co_await ensureDeviceToken(api);
     try {
         auto first = request(token);
         co_return co_await std::move(first);
@@ -84,7 +91,7 @@ auto ChangeLogClient::withRepair(Request request) -> std::invoke_result_t<Reques
     if (session != ScopeTicket::currentSession())
         throw ScopeEnded();
     forgetDeviceToken();
-    token = co_await pairDevice();
+    token = co_await pairDevice(api);
     auto second = request(token);
     co_return co_await std::move(second);
 }
