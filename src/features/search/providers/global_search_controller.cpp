@@ -132,12 +132,7 @@ GlobalSearchController::GlobalSearchController(QObject* parent) : QObject(parent
     // page at once (a run still out for them ends as nothing read), and the query on
     // screen is asked of the file open now.
     connect(&DbEpoch::instance(), &DbEpoch::advanced, this, [this] {
-        ++m_search.run;
-        m_shown.clear();
-        m_groups.clear();
-        m_search.loading = false;
-        m_search.error.clear();
-        emit changed();
+        clearShown();
         if (!m_asked.isEmpty())
             run(m_asked);
     });
@@ -179,18 +174,23 @@ void GlobalSearchController::submit(const QString& text)
     run(text);
 }
 
+void GlobalSearchController::clearShown()
+{
+    ++m_search.run; // a run still out is overtaken
+    m_shown.clear();
+    m_groups.clear();
+    m_search.loading = false;
+    m_search.error.clear();
+    emit changed();
+}
+
 QCoro::Task<> GlobalSearchController::run(QString text)
 {
     const QString q = text.trimmed();
     m_asked = q;
     if (q.isEmpty()) {
         // Nothing to look for: a run still out is overtaken and the screen is emptied.
-        ++m_search.run;
-        m_shown.clear();
-        m_groups.clear();
-        m_search.loading = false;
-        m_search.error.clear();
-        emit changed();
+        clearShown();
         co_return;
     }
     QVariantList groups;

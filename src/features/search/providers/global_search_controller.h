@@ -52,6 +52,8 @@ signals:
 
 private:
     QCoro::Task<> run(QString text);
+    // No results and no progress on the page; a run still out is overtaken.
+    void clearShown();
     QCoro::Task<> runSeeAll(QString kind);
 
     QTimer m_debounce;
