@@ -1,9 +1,6 @@
 #include "core/access/access_control_provider.h"
 
 #include "core/access/session_profile_store.h"
-#include "core/utils/qml_singleton.h"
-
-#include <QJSEngine>
 
 namespace brovan {
 
@@ -17,11 +14,6 @@ AccessControlProvider& AccessControlProvider::instance()
 {
     static AccessControlProvider* p = new AccessControlProvider();
     return *p;
-}
-
-AccessControlProvider* AccessControlProvider::create(QQmlEngine*, QJSEngine*)
-{
-    return keptByCpp(instance());
 }
 
 AccessControl AccessControlProvider::current()

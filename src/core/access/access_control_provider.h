@@ -1,20 +1,18 @@
 #pragma once
 
 #include "core/access/access_control.h"
+#include "core/utils/cpp_owned_singleton.h"
 
 #include <QObject>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
-
-class QQmlEngine;
-class QJSEngine;
 
 namespace brovan {
 
 // The current AccessControl for views and controllers: follows the session profile
 // store and the module access that the settings row gives. `revision` changes with
 // every change, so a QML binding that reads it is evaluated again.
-class AccessControlProvider final : public QObject {
+class AccessControlProvider final : public QObject, public CppOwnedSingleton<AccessControlProvider> {
     Q_OBJECT
     QML_NAMED_ELEMENT(Access)
     QML_SINGLETON
@@ -22,7 +20,6 @@ class AccessControlProvider final : public QObject {
     Q_PROPERTY(QString businessType READ businessType NOTIFY changed)
 public:
     static AccessControlProvider& instance();
-    static AccessControlProvider* create(QQmlEngine*, QJSEngine*);
 
     static AccessControl current();
     // The settings row's switches (the database core calls this on every change of

@@ -3,11 +3,9 @@
 #include "core/database/scope_ticket.h"
 #include "core/network/api_config.h"
 #include "core/utils/json_preference.h"
-#include "core/utils/qml_singleton.h"
 #include "platform/platform.h"
 
 #include <QCoroSignal>
-#include <QJSEngine>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -26,11 +24,6 @@ TokenStore& TokenStore::instance()
 {
     static TokenStore* store = new TokenStore();
     return *store;
-}
-
-TokenStore* TokenStore::create(QQmlEngine*, QJSEngine*)
-{
-    return keptByCpp(instance());
 }
 
 bool TokenStore::isLoggedIn()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/cpp_owned_singleton.h"
+
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QList>
@@ -8,9 +10,6 @@
 #include <QtQml/qqmlregistration.h>
 #include <exception>
 #include <optional>
-
-class QQmlEngine;
-class QJSEngine;
 
 namespace brovan {
 
@@ -26,7 +25,7 @@ public:
 // synchronous reads; tokens persist in the secure storage, the rest in the preferences.
 // Elsewhere the in-memory value changes first and persistence follows, so every reader
 // sees a change at once; a new session is stored before it is published. `loggedIn` is the one published sign-in flag the root view follows.
-class TokenStore final : public QObject {
+class TokenStore final : public QObject, public CppOwnedSingleton<TokenStore> {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
@@ -47,7 +46,6 @@ public:
     static inline const QString companiesKey = QStringLiteral("companies");
 
     static TokenStore& instance();
-    static TokenStore* create(QQmlEngine*, QJSEngine*);
 
     static std::optional<QString> accessToken() { return instance().m_access; }
     static std::optional<QString> refreshToken() { return instance().m_refresh; }

@@ -2,12 +2,9 @@
 
 #include "core/l10n/localization.h"
 #include "core/utils/fmt.h"
-#include "core/utils/qml_singleton.h"
 #include "platform/platform.h"
 
 #include <QFileInfo>
-#include <QJSEngine>
-#include <QQmlEngine>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -17,11 +14,6 @@ UnreadableFileNotice& UnreadableFileNotice::instance()
 {
     static UnreadableFileNotice* notice = new UnreadableFileNotice;
     return *notice;
-}
-
-UnreadableFileNotice* UnreadableFileNotice::create(QQmlEngine*, QJSEngine*)
-{
-    return keptByCpp(instance());
 }
 
 namespace {

@@ -1,18 +1,17 @@
 #pragma once
 
+#include "core/utils/cpp_owned_singleton.h"
+
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
-
-class QQmlEngine;
-class QJSEngine;
 
 namespace brovan {
 
 // That a database file the stored key could not open was moved aside. The notice stays
 // pending until someone acknowledges it: a message that times out could pass unseen
 // under the app lock, and this one tells that local data was set aside.
-class UnreadableFileNotice final : public QObject {
+class UnreadableFileNotice final : public QObject, public CppOwnedSingleton<UnreadableFileNotice> {
     Q_OBJECT
     QML_NAMED_ELEMENT(UnreadableFileNotice)
     QML_SINGLETON
@@ -24,7 +23,6 @@ class UnreadableFileNotice final : public QObject {
     Q_PROPERTY(QString body READ body NOTIFY changed)
 public:
     static UnreadableFileNotice& instance();
-    static UnreadableFileNotice* create(QQmlEngine*, QJSEngine*);
 
     bool pending() const { return !m_movedTo.isEmpty(); }
     QString movedTo() const { return m_movedTo; }

@@ -2,7 +2,6 @@
 
 #include "core/l10n/page_name.h"
 #include "core/utils/fmt.h"
-#include "core/utils/qml_singleton.h"
 #include "platform/platform.h"
 
 #include <QCoreApplication>
@@ -48,11 +47,6 @@ Localization& Localization::instance()
 {
     static Localization* l = new Localization();
     return *l;
-}
-
-Localization* Localization::create(QQmlEngine*, QJSEngine*)
-{
-    return keptByCpp(instance());
 }
 
 static void flatten(const QJsonObject& o, const QString& prefix, QHash<QString, QString>& out)

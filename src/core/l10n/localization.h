@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/cpp_owned_singleton.h"
+
 #include <QFont>
 #include <QHash>
 #include <QJsonObject>
@@ -23,7 +25,7 @@ namespace brovan {
 // A text that differs by number is a group of forms ("key": {"one": "...", "other":
 // "..."}): `t` picks the form by its "count" argument (a number, or a figure in either
 // script), qsTr by its n; a locale that has one form for all keeps a plain text.
-class Localization final : public QObject {
+class Localization final : public QObject, public CppOwnedSingleton<Localization> {
     Q_OBJECT
     QML_NAMED_ELEMENT(I18n)
     QML_SINGLETON
@@ -46,7 +48,6 @@ public:
     static constexpr int styleControlPixelSize = 14;
 
     static Localization& instance();
-    static Localization* create(QQmlEngine*, QJSEngine*);
 
     // Reads every "<locale>.json" of the directory (a resource path works too).
     // Returns false when a file is missing or is not a JSON object.

@@ -1,9 +1,7 @@
 #include "core/l10n/status_labels.h"
 
 #include "core/l10n/localization.h"
-#include "core/utils/qml_singleton.h"
 
-#include <QJSEngine>
 #include <QRegularExpression>
 
 using namespace Qt::Literals::StringLiterals;
@@ -19,11 +17,6 @@ StatusLabels& StatusLabels::instance()
 {
     static auto* s = new StatusLabels();
     return *s;
-}
-
-StatusLabels* StatusLabels::create(QQmlEngine*, QJSEngine*)
-{
-    return keptByCpp(instance());
 }
 
 QString StatusLabels::key(const QString& code)

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "core/utils/cpp_owned_singleton.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
-
-class QQmlEngine;
-class QJSEngine;
 
 namespace brovan {
 
@@ -15,7 +14,7 @@ namespace brovan {
 // "status.<code>" in the interface language, whatever its case or separators. A code
 // the table does not know is shown in words (underscores as blanks, first letter
 // capital) in English and the same in Bengali, where the view walk catches it.
-class StatusLabels final : public QObject {
+class StatusLabels final : public QObject, public CppOwnedSingleton<StatusLabels> {
     Q_OBJECT
     QML_NAMED_ELEMENT(StatusLabel)
     QML_SINGLETON
@@ -25,7 +24,6 @@ class StatusLabels final : public QObject {
     Q_PROPERTY(QString redraw READ redraw NOTIFY languageChanged)
 public:
     static StatusLabels& instance();
-    static StatusLabels* create(QQmlEngine*, QJSEngine*);
 
     // The table's key of a code: lower case, blanks and dashes as underscores.
     static QString key(const QString& code);

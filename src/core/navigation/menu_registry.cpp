@@ -4,11 +4,9 @@
 #include "core/navigation/menu_core.h"
 #include "core/navigation/menu_insights.h"
 #include "core/navigation/menu_verticals.h"
-#include "core/utils/qml_singleton.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QJSEngine>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -84,11 +82,6 @@ MenuRegistry& MenuRegistry::instance()
 {
     static MenuRegistry* r = new MenuRegistry;
     return *r;
-}
-
-MenuRegistry* MenuRegistry::create(QQmlEngine*, QJSEngine*)
-{
-    return keptByCpp(instance());
 }
 
 QVariantMap MenuRegistry::screenFor(const QString& id) const

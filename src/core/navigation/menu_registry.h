@@ -1,15 +1,13 @@
 #pragma once
 
 #include "core/navigation/menu_entry.h"
+#include "core/utils/cpp_owned_singleton.h"
 
 #include <QHash>
 #include <QObject>
 #include <QUrl>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
-
-class QQmlEngine;
-class QJSEngine;
 
 namespace brovan {
 
@@ -47,14 +45,13 @@ QVariantMap openSpec(const MenuEntry& entry, const AccessControl& access);
 // The menu for views: `screenFor` gives what opening an entry pushes
 // (`stack.push(spec.url, spec.properties)` when `spec.url` is set); `desktopMenu` is
 // the whole menu less "quick_entry", permitted or not (global search filters itself).
-class MenuRegistry final : public QObject {
+class MenuRegistry final : public QObject, public CppOwnedSingleton<MenuRegistry> {
     Q_OBJECT
     QML_NAMED_ELEMENT(AppMenu)
     QML_SINGLETON
     Q_PROPERTY(int revision READ revision NOTIFY changed)
 public:
     static MenuRegistry& instance();
-    static MenuRegistry* create(QQmlEngine*, QJSEngine*);
 
     int revision() const { return m_revision; }
     Q_INVOKABLE QVariantMap screenFor(const QString& id) const;

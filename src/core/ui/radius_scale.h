@@ -1,15 +1,14 @@
 #pragma once
 
+#include "core/utils/cpp_owned_singleton.h"
+
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
-
-class QQmlEngine;
-class QJSEngine;
 
 namespace brovan {
 
 // The scale of corner radii, each for all four corners (logical pixels).
-class AppRadius final : public QObject {
+class AppRadius final : public QObject, public CppOwnedSingleton<AppRadius> {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
@@ -27,7 +26,6 @@ public:
     static constexpr int pill = 999;
 
     static AppRadius& instance();
-    static AppRadius* create(QQmlEngine*, QJSEngine*);
 
     int controlR() const { return control; }
     int cardR() const { return card; }

@@ -1,21 +1,11 @@
 #include "core/ui/snack_bus.h"
 
-#include "core/utils/qml_singleton.h"
-
-#include <QJSEngine>
-#include <QQmlEngine>
-
 namespace brovan {
 
 SnackBus& SnackBus::instance()
 {
     static SnackBus* bus = new SnackBus;
     return *bus;
-}
-
-SnackBus* SnackBus::create(QQmlEngine*, QJSEngine*)
-{
-    return keptByCpp(instance());
 }
 
 void SnackBus::attach()

@@ -1,18 +1,17 @@
 #pragma once
 
+#include "core/utils/cpp_owned_singleton.h"
+
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
-
-class QQmlEngine;
-class QJSEngine;
 
 namespace brovan {
 
 // The way C++ work (exports, attachments) reaches the window's snack bar: a
 // `SnackBarHost` attaches itself and shows what is posted here. Without an attached
 // host nothing is shown and the work still runs.
-class SnackBus final : public QObject {
+class SnackBus final : public QObject, public CppOwnedSingleton<SnackBus> {
     Q_OBJECT
     QML_NAMED_ELEMENT(Snacks)
     QML_SINGLETON
@@ -21,7 +20,6 @@ public:
     static constexpr int defaultMs = 4000;
 
     static SnackBus& instance();
-    static SnackBus* create(QQmlEngine*, QJSEngine*);
 
     bool hasHost() const { return m_hosts > 0; }
     Q_INVOKABLE void attach();

@@ -1,12 +1,10 @@
 #include "core/ui/theme_controller.h"
 
 #include "core/constants/app_colors.h"
-#include "core/utils/qml_singleton.h"
 #include "platform/platform.h"
 
 #include <QEvent>
 #include <QGuiApplication>
-#include <QJSEngine>
 #include <QPalette>
 
 using namespace Qt::Literals::StringLiterals;
@@ -28,11 +26,6 @@ ThemeController& ThemeController::instance()
         return t;
     }();
     return *c;
-}
-
-ThemeController* ThemeController::create(QQmlEngine*, QJSEngine*)
-{
-    return keptByCpp(instance());
 }
 
 QString ThemeController::nameOf(Mode m)

@@ -1,20 +1,19 @@
 #pragma once
 
+#include "core/utils/cpp_owned_singleton.h"
+
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <optional>
 
-class QQmlEngine;
-class QJSEngine;
-
 namespace brovan {
 
 // Whether the user wants the light theme, the dark theme or the operating system's
 // choice; kept in the preference "theme_mode". It also decides which token set is in
 // force (`dark`) and hands it to AppColors, so every view follows one source.
-class ThemeController final : public QObject {
+class ThemeController final : public QObject, public CppOwnedSingleton<ThemeController> {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
@@ -28,7 +27,6 @@ public:
     static constexpr auto preferenceKey = "theme_mode";
 
     static ThemeController& instance();
-    static ThemeController* create(QQmlEngine*, QJSEngine*);
 
     // The stored text of a mode, and back; any other text is the system mode.
     static QString nameOf(Mode m);

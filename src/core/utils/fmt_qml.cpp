@@ -2,9 +2,7 @@
 
 #include "core/utils/business_day.h"
 #include "core/utils/fmt.h"
-#include "core/utils/qml_singleton.h"
 
-#include <QJSEngine>
 #include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
@@ -22,11 +20,6 @@ FmtQml& FmtQml::instance()
 {
     static auto* f = new FmtQml();
     return *f;
-}
-
-FmtQml* FmtQml::create(QQmlEngine*, QJSEngine*)
-{
-    return keptByCpp(instance());
 }
 
 int FmtQml::moneyDecimals() const { return Fmt::moneyDecimals(); }

@@ -1,17 +1,16 @@
 #pragma once
 
+#include "core/utils/cpp_owned_singleton.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
-class QQmlEngine;
-class QJSEngine;
-
 namespace brovan {
 
 // `Fmt` for the views: the same formatting as in C++, one instance for the process.
-class FmtQml final : public QObject {
+class FmtQml final : public QObject, public CppOwnedSingleton<FmtQml> {
     Q_OBJECT
     QML_NAMED_ELEMENT(Fmt)
     QML_SINGLETON
@@ -19,7 +18,6 @@ class FmtQml final : public QObject {
     Q_PROPERTY(bool showCurrencySymbol READ showCurrencySymbol NOTIFY settingsChanged)
 public:
     static FmtQml& instance();
-    static FmtQml* create(QQmlEngine*, QJSEngine*);
 
     int moneyDecimals() const;
     bool showCurrencySymbol() const;
