@@ -16,12 +16,6 @@ namespace brovan {
 
 class RemoteValue;
 
-// The frame of the online settings forms (company, regional, tax, transaction): it
-// watches the tenant document, fills the form once from its first arrival (later
-// arrivals leave what the user holds), marks dirty on every change until a save
-// succeeds, and saves by PATCH "/settings" with exactly the form's own keys. A save
-// needs "settings.manage", checked here as well as in the page; a holder of
-// "settings.view" alone sees the page read-only.
 // A settings page over the tenant document, held across a change of company: whether
 // its first read still runs (a failed one has ended too: its failure shows instead),
 // that failure, and whether the page can show the document. `documentChanged` follows
@@ -48,6 +42,12 @@ protected:
     HeldServerValue m_document;
 };
 
+// The frame of the online settings forms (company, regional, tax, transaction): it
+// watches the tenant document, fills the form once from its first arrival (later
+// arrivals leave what the user holds), marks dirty on every change until a save
+// succeeds, and saves by PATCH "/settings" with exactly the form's own keys. A save
+// needs "settings.manage", checked here as well as in the page; a holder of
+// "settings.view" alone sees the page read-only.
 class TenantSettingsForm : public TenantDocumentPage {
     Q_OBJECT
     QML_ANONYMOUS
