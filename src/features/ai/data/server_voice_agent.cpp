@@ -4,6 +4,7 @@
 #include "core/l10n/localization.h"
 #include "core/network/api_client.h"
 #include "core/sync/apply/json_coerce.h"
+#include "core/utils/enum_names.h"
 
 #include <QJsonDocument>
 
@@ -32,35 +33,29 @@ QString ServerAgentException::toString() const
     return u"ServerAgentException("_s + serverAgentFailureName(m_failure) + u')';
 }
 
+namespace {
+
+// The message each failure shows, by its text key; one that is not here shows the
+// general failure.
+const EnumNames<ServerAgentFailure> failureMessageKeys = {{ServerAgentFailure::notDeployed, u"voice_server.unavailable_no_key"},
+    {ServerAgentFailure::unavailable, u"voice_server.unavailable_no_key"},
+    {ServerAgentFailure::rateLimited, u"voice_server.rate_limited"}, {ServerAgentFailure::rejected, u"voice_server.rejected"},
+    {ServerAgentFailure::consent, u"ai_consent.blocked_server"}, {ServerAgentFailure::offline, u"voice_server.offline"},
+    {ServerAgentFailure::timeout, u"voice_server.timeout"}, {ServerAgentFailure::auth, u"voice_server.auth"}};
+
+} // namespace
+
 QString ServerAgentException::message() const
 {
-    auto t = [](const QString& key, const QVariantMap& args = {}) { return Localization::instance().t(key, args); };
-    switch (m_failure) {
-    case ServerAgentFailure::notDeployed:
-    case ServerAgentFailure::unavailable:
-        return t(u"voice_server.unavailable_no_key"_s);
-    case ServerAgentFailure::quotaExceeded: {
+    const Localization& l10n = Localization::instance();
+    if (m_failure == ServerAgentFailure::quotaExceeded) {
         const int limit = m_limit.value_or(0);
         const int used = m_used.value_or(limit);
         const int remaining = limit > 0 ? std::clamp(limit - used, 0, limit) : 0;
-        return t(u"voice_server.quota_exceeded"_s, {{u"used"_s, used}, {u"limit"_s, limit}, {u"remaining"_s, remaining}});
+        return l10n.t(u"voice_server.quota_exceeded"_s, {{u"used"_s, used}, {u"limit"_s, limit}, {u"remaining"_s, remaining}});
     }
-    case ServerAgentFailure::rateLimited:
-        return t(u"voice_server.rate_limited"_s);
-    case ServerAgentFailure::rejected:
-        return t(u"voice_server.rejected"_s);
-    case ServerAgentFailure::consent:
-        return t(u"ai_consent.blocked_server"_s);
-    case ServerAgentFailure::offline:
-        return t(u"voice_server.offline"_s);
-    case ServerAgentFailure::timeout:
-        return t(u"voice_server.timeout"_s);
-    case ServerAgentFailure::auth:
-        return t(u"voice_server.auth"_s);
-    case ServerAgentFailure::other:
-        break;
-    }
-    return t(u"voice_server.failed"_s);
+    const QString key = enumName(failureMessageKeys, m_failure);
+    return l10n.t(key.isEmpty() ? u"voice_server.failed"_s : key);
 }
 
 namespace server_voice_agent_detail {

@@ -10,7 +10,6 @@
 #include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_provider.h"
 #include "core/utils/fmt.h"
-#include "core/utils/row_at.h"
 #include "features/inventory/data/product_online_repository.h"
 #include "features/inventory/providers/stock_provider.h"
 #include "core/utils/business_day.h"
@@ -43,33 +42,18 @@ LiveQuery<std::vector<Batch>>* batchesStreamProvider(QObject* parent)
     return BatchRepository::forCurrentDatabase().watchBatches(parent);
 }
 
-BatchListController::BatchListController(QObject* parent) : FormController(parent)
+BatchListController::BatchListController(QObject* parent) : LiveListController(parent)
 {
     m_live = batchesStreamProvider(this);
-    connect(m_live, &LiveQueryBase::changed, this, &BatchListController::refresh);
-    connect(m_live, &LiveQueryBase::errorChanged, this, &BatchListController::rowsChanged);
-    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &BatchListController::accessChanged);
+    follow(m_live, [](const Batch& b) { return rowOf(b, Platform::clock().now()); });
     m_clock.setInterval(60 * 1000);
-    connect(&m_clock, &QTimer::timeout, this, &BatchListController::refresh);
+    connect(&m_clock, &QTimer::timeout, this, &BatchListController::rowsChanged);
     m_clock.start();
 }
 
-void BatchListController::refresh()
+BatchExpirySummary BatchListController::summary() const
 {
-    m_rows = m_live->value();
-    m_summary = BatchRepository::expirySummary(m_rows, Platform::clock().now());
-    emit rowsChanged();
-}
-
-bool BatchListController::loading() const
-{
-    // A first read that failed is no longer loading: the screen shows its error.
-    return !m_live->isReady() && m_live->error().isEmpty();
-}
-
-QString BatchListController::loadError() const
-{
-    return m_live->error();
+    return BatchRepository::expirySummary(m_live->value(), Platform::clock().now());
 }
 
 bool BatchListController::canManage() const
@@ -96,13 +80,8 @@ QString BatchListController::tone(const Batch& b, const QDateTime& now)
     return u"fine"_s;
 }
 
-QVariantMap BatchListController::row(int index) const
+QVariantMap BatchListController::rowOf(const Batch& b, const QDateTime& now)
 {
-    const Batch* row = rowAt(m_rows, index);
-    if (!row)
-        return {};
-    const Batch& b = *row;
-    const QDateTime now = Platform::clock().now();
     const QString status = BatchRepository::statusAt(b, now);
     // The actions follow the stored status: an active batch past its date can still be
     // marked expired on the server, and recalled.

@@ -4,6 +4,7 @@
 #include <QCoroTask>
 
 #include "core/ui/form_controller.h"
+#include "core/ui/live_list_controller.h"
 #include "features/inventory/data/batch_repository.h"
 
 #include <QDate>
@@ -18,28 +19,21 @@ LiveQuery<std::vector<Batch>>* batchesStreamProvider(QObject* parent);
 
 // The batch list: the rows with their expiry tone, the expired and soon-expiring
 // counts, and the status changes and deletes, awaited and their failures shown.
-class BatchListController : public FormController {
+// Its rows (row(int)): id, batchNumber, productName, expiryText, status, statusLabel,
+// qtyText, qtyWhole, synced, tone ("muted", "expired", "soon", "fine"), and the actions
+// it offers (canRecall, canExpire, canActivate).
+class BatchListController : public LiveListController {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(int count READ count NOTIFY rowsChanged)
-    Q_PROPERTY(bool loading READ loading NOTIFY rowsChanged)
-    Q_PROPERTY(QString loadError READ loadError NOTIFY rowsChanged)
     Q_PROPERTY(int expired READ expired NOTIFY rowsChanged)
     Q_PROPERTY(int expiringSoon READ expiringSoon NOTIFY rowsChanged)
     Q_PROPERTY(bool canManage READ canManage NOTIFY accessChanged)
 public:
     explicit BatchListController(QObject* parent = nullptr);
-    int count() const { return int(m_rows.size()); }
-    bool loading() const;
-    QString loadError() const;
-    int expired() const { return m_summary.expired; }
-    int expiringSoon() const { return m_summary.expiringSoon; }
+    int expired() const { return summary().expired; }
+    int expiringSoon() const { return summary().expiringSoon; }
     bool canManage() const;
 
-    // One row: id, batchNumber, productName, expiryText, status, statusLabel, qtyText,
-    // qtyWhole, synced, tone ("muted", "expired", "soon", "fine"), and the actions it
-    // offers (canRecall, canExpire, canActivate).
-    Q_INVOKABLE QVariantMap row(int index) const;
     // The actions sheet opens on a batch: its id with the file it was listed from.
     Q_INVOKABLE void pickBatch(qint64 batchId);
     // Each acts on the batch the sheet opened on, while that file is still open.
@@ -50,17 +44,13 @@ public:
 
     static QString statusLabel(const QString& status);
     static QString tone(const Batch& b, const QDateTime& now);
-
-signals:
-    void rowsChanged();
-    void accessChanged();
+    static QVariantMap rowOf(const Batch& b, const QDateTime& now);
 
 private:
-    void refresh();
+    // The counts as of now, for a batch can expire while the list stands still.
+    BatchExpirySummary summary() const;
     bool mayManage();
     LiveQuery<std::vector<Batch>>* m_live = nullptr;
-    std::vector<Batch> m_rows;
-    BatchExpirySummary m_summary;
     QTimer m_clock; // the tones and counts move with time
     PickedRow m_pick;
 };

@@ -33,19 +33,33 @@ QList<MenuEntry> searchMenuRoots()
     return roots;
 }
 
-const char* searchIconOf(SearchKind k)
+// How each kind of hit looks and what opening it shows: its icon, its screen and the one
+// property that screen opens on, the hit's party or its record id (a payment opens its
+// party's profile). A menu hit has its entry's icon and opens no screen.
+struct SearchHitLook {
+    SearchKind kind;
+    QStringView icon;
+    QStringView screen;
+    QStringView prop;
+    bool byContact;
+};
+
+const SearchHitLook searchHitLooks[] = {
+    {SearchKind::customer, u"person_outline", u"CustomerProfileScreen", u"contact", true},
+    {SearchKind::supplier, u"local_shipping", u"SupplierProfileScreen", u"contact", true},
+    {SearchKind::product, u"inventory_2", u"ProductProfileScreen", u"productId", false},
+    {SearchKind::invoice, u"receipt_long", u"InvoiceReceiptScreen", u"invoiceId", false},
+    {SearchKind::purchase, u"shopping_cart", u"PurchaseReceiptScreen", u"purchaseId", false},
+    {SearchKind::customerPayment, u"call_received", u"CustomerProfileScreen", u"contact", true},
+    {SearchKind::supplierPayment, u"call_made", u"SupplierProfileScreen", u"contact", true},
+};
+
+const SearchHitLook* searchHitLookOf(SearchKind k)
 {
-    switch (k) {
-    case SearchKind::customer: return "person_outline";
-    case SearchKind::supplier: return "local_shipping";
-    case SearchKind::product: return "inventory_2";
-    case SearchKind::invoice: return "receipt_long";
-    case SearchKind::purchase: return "shopping_cart";
-    case SearchKind::customerPayment: return "call_received";
-    case SearchKind::supplierPayment: return "call_made";
-    case SearchKind::menu: break;
-    }
-    return "apps";
+    for (const SearchHitLook& look : searchHitLooks)
+        if (look.kind == k)
+            return &look;
+    return nullptr;
 }
 
 QVariantMap searchHitVariant(const SearchHit& h, const QString& lang)
@@ -54,6 +68,7 @@ QVariantMap searchHitVariant(const SearchHit& h, const QString& lang)
     // of 50 euros is no sale of 50 taka.
     QVariantMap m{{u"kind"_s, searchKindName(h.kind)}, {u"amount"_s, h.amount ? QVariant(*h.amount) : QVariant()},
         {u"amountText"_s, h.amount ? Fx::money(*h.amount, h.currency) : QString()}};
+    const SearchHitLook* look = searchHitLookOf(h.kind);
     QStringList sub;
     if (h.kind == SearchKind::menu && h.entry) {
         m.insert(u"title"_s, h.entry->label(lang));
@@ -63,7 +78,7 @@ QVariantMap searchHitVariant(const SearchHit& h, const QString& lang)
         m.insert(u"menuId"_s, h.entry->id);
     } else {
         m.insert(u"title"_s, h.kind == SearchKind::product ? pageName(h.title, h.titleBn) : h.title);
-        m.insert(u"icon"_s, QString::fromLatin1(searchIconOf(h.kind)));
+        m.insert(u"icon"_s, look ? look->icon.toString() : u"apps"_s);
         if (h.subtitle && !h.subtitle->isEmpty())
             sub << *h.subtitle;
         else if (h.kind == SearchKind::invoice)
@@ -72,34 +87,11 @@ QVariantMap searchHitVariant(const SearchHit& h, const QString& lang)
     if (h.date)
         sub << Fmt::date(*h.date);
     m.insert(u"subtitle"_s, sub.join(u" · "_s));
-    // What opening the hit shows: a payment opens its party's profile.
     QString screen;
     QVariantMap props;
-    switch (h.kind) {
-    case SearchKind::customer:
-    case SearchKind::customerPayment:
-        screen = u"CustomerProfileScreen"_s;
-        props = {{u"contact"_s, h.contact}};
-        break;
-    case SearchKind::supplier:
-    case SearchKind::supplierPayment:
-        screen = u"SupplierProfileScreen"_s;
-        props = {{u"contact"_s, h.contact}};
-        break;
-    case SearchKind::product:
-        screen = u"ProductProfileScreen"_s;
-        props = {{u"productId"_s, h.recordId}};
-        break;
-    case SearchKind::invoice:
-        screen = u"InvoiceReceiptScreen"_s;
-        props = {{u"invoiceId"_s, h.recordId}};
-        break;
-    case SearchKind::purchase:
-        screen = u"PurchaseReceiptScreen"_s;
-        props = {{u"purchaseId"_s, h.recordId}};
-        break;
-    case SearchKind::menu:
-        break;
+    if (look) {
+        screen = look->screen.toString();
+        props = {{look->prop.toString(), look->byContact ? QVariant(h.contact) : QVariant(h.recordId)}};
     }
     m.insert(u"screen"_s, screen);
     m.insert(u"props"_s, props);

@@ -255,23 +255,12 @@ QCoro::Task<bool> FeaturesSettingsController::setCollectionScheduleAsync(bool on
 
 // --- marketplace ---
 
-MarketplaceController::MarketplaceController(QObject* parent) : SettingsPageController(parent)
+MarketplaceController::MarketplaceController(QObject* parent) : TenantDocumentPage(parent)
 {
-    m_document.hold([](QObject* watcher) { return tenantSettingsProvider(watcher); });
     // Another company's file: its add-ons are taken from its own document.
     connect(&m_document, &HeldServerValue::companyChanging, this, [this] { m_loaded = false; });
     connect(&m_document, &HeldServerValue::changed, this, &MarketplaceController::take);
     take();
-}
-
-bool MarketplaceController::loading() const
-{
-    return !m_loaded && m_document->state() != RemoteValue::State::Failed;
-}
-
-QString MarketplaceController::loadError() const
-{
-    return !m_loaded && m_document->state() == RemoteValue::State::Failed ? m_document->error() : QString();
 }
 
 void MarketplaceController::take()

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "core/ui/held_server_value.h"
-#include "features/settings/providers/settings_page_controller.h"
+#include "features/settings/providers/settings_tenant_forms.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -151,19 +150,14 @@ private:
 // then kept by the page; a switch shows at once and is put back if the server refuses.
 // While one switch is sent every card's button waits, so a late failure of one cannot
 // undo another's success on screen.
-class MarketplaceController : public SettingsPageController {
+class MarketplaceController : public TenantDocumentPage {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(bool loading READ loading NOTIFY documentChanged)
-    Q_PROPERTY(QString loadError READ loadError NOTIFY documentChanged)
-    Q_PROPERTY(bool ready READ ready NOTIFY documentChanged)
     Q_PROPERTY(QStringList enabled READ enabled NOTIFY enabledChanged)
     Q_PROPERTY(QString busyKey READ busyKey NOTIFY enabledChanged)
 public:
     explicit MarketplaceController(QObject* parent = nullptr);
-    bool loading() const;
-    QString loadError() const;
-    bool ready() const { return m_loaded; }
+    bool ready() const override { return m_loaded; }
     QStringList enabled() const { return m_enabled; }
     QString busyKey() const { return m_busyKey; }
     // [{key, icon, title, description, adds: [...], selfService}], in catalogue order.
@@ -172,12 +166,10 @@ public:
     QCoro::Task<bool> toggleAsync(QString key);
 
 signals:
-    void documentChanged();
     void enabledChanged();
 
 private:
     void take();
-    HeldServerValue m_document;
     bool m_loaded = false;
     QStringList m_enabled;
     QString m_busyKey;

@@ -38,29 +38,33 @@ void checkLengths(const QVariantMap& values, std::initializer_list<std::pair<con
 } // namespace settings_tenant_forms
 
 
-TenantSettingsForm::TenantSettingsForm(QObject* parent) : SettingsPageController(parent)
+TenantDocumentPage::TenantDocumentPage(QObject* parent) : SettingsPageController(parent)
 {
     m_document.hold([](QObject* watcher) { return tenantSettingsProvider(watcher); });
+}
+
+bool TenantDocumentPage::failedFirst() const
+{
+    return !m_document->hasValue() && m_document->state() == RemoteValue::State::Failed;
+}
+
+bool TenantDocumentPage::loading() const
+{
+    return !m_document->hasValue() && !failedFirst();
+}
+
+QString TenantDocumentPage::loadError() const
+{
+    return failedFirst() ? m_document->error() : QString();
+}
+
+TenantSettingsForm::TenantSettingsForm(QObject* parent) : TenantDocumentPage(parent)
+{
     // Another company's file: what the form shows and holds was the last company's, and
     // is filled again from the next company's document (a save would send it there).
     connect(&m_document, &HeldServerValue::changed, this, &TenantSettingsForm::take);
     // The first delivery comes after the subclass is made.
     QMetaObject::invokeMethod(this, &TenantSettingsForm::take, Qt::QueuedConnection);
-}
-
-bool TenantSettingsForm::loading() const
-{
-    return !m_document->hasValue() && m_document->state() != RemoteValue::State::Failed;
-}
-
-QString TenantSettingsForm::loadError() const
-{
-    return !m_document->hasValue() && m_document->state() == RemoteValue::State::Failed ? m_document->error() : QString();
-}
-
-bool TenantSettingsForm::ready() const
-{
-    return m_loaded;
 }
 
 void TenantSettingsForm::take()
@@ -326,9 +330,8 @@ void TransactionSettingsController::pickDate(const QDate& date)
 
 // --- pages that send each change ---
 
-TenantSettingsPatchController::TenantSettingsPatchController(QObject* parent) : SettingsPageController(parent)
+TenantSettingsPatchController::TenantSettingsPatchController(QObject* parent) : TenantDocumentPage(parent)
 {
-    m_document.hold([](QObject* watcher) { return tenantSettingsProvider(watcher); });
     // What this page sent was the last company's.
     connect(&m_document, &HeldServerValue::changed, this, &TenantSettingsPatchController::documentMoved);
 }
@@ -350,21 +353,11 @@ QJsonObject TenantSettingsPatchController::shown() const
     return document;
 }
 
-bool TenantSettingsPatchController::loading() const
-{
-    return !m_document->hasValue() && m_document->state() != RemoteValue::State::Failed;
-}
-
 QString TenantSettingsPatchController::loadError() const
 {
-    if (m_document->hasValue() || m_document->state() != RemoteValue::State::Failed)
+    if (!failedFirst())
         return {};
     return m_document->failedOnRequest() ? t(u"auto.internet_required_settings"_s) : m_document->error();
-}
-
-bool TenantSettingsPatchController::ready() const
-{
-    return m_document->hasValue();
 }
 
 QVariantMap TenantSettingsPatchController::document() const

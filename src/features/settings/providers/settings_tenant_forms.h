@@ -16,18 +16,41 @@ namespace brovan {
 
 class RemoteValue;
 
+// A settings page over the tenant document, held across a change of company: whether
+// its first read still runs (a failed one has ended too: its failure shows instead),
+// that failure, and whether the page can show the document. `documentChanged` follows
+// the document as the page takes it.
+class TenantDocumentPage : public SettingsPageController {
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(bool loading READ loading NOTIFY documentChanged)
+    Q_PROPERTY(QString loadError READ loadError NOTIFY documentChanged)
+    Q_PROPERTY(bool ready READ ready NOTIFY documentChanged)
+public:
+    bool loading() const;
+    virtual QString loadError() const;
+    virtual bool ready() const = 0;
+
+signals:
+    void documentChanged();
+
+protected:
+    explicit TenantDocumentPage(QObject* parent);
+    // The first read failed: no document came before the failure.
+    bool failedFirst() const;
+
+    HeldServerValue m_document;
+};
+
 // The frame of the online settings forms (company, regional, tax, transaction): it
 // watches the tenant document, fills the form once from its first arrival (later
 // arrivals leave what the user holds), marks dirty on every change until a save
 // succeeds, and saves by PATCH "/settings" with exactly the form's own keys. A save
 // needs "settings.manage", checked here as well as in the page; a holder of
 // "settings.view" alone sees the page read-only.
-class TenantSettingsForm : public SettingsPageController {
+class TenantSettingsForm : public TenantDocumentPage {
     Q_OBJECT
     QML_ANONYMOUS
-    Q_PROPERTY(bool loading READ loading NOTIFY documentChanged)
-    Q_PROPERTY(QString loadError READ loadError NOTIFY documentChanged)
-    Q_PROPERTY(bool ready READ ready NOTIFY documentChanged)
     Q_PROPERTY(bool loaded READ loaded NOTIFY documentChanged)
     Q_PROPERTY(bool dirty READ dirty NOTIFY dirtyChanged)
     Q_PROPERTY(bool saving READ busy NOTIFY busyChanged)
@@ -37,9 +60,7 @@ class TenantSettingsForm : public SettingsPageController {
 public:
     explicit TenantSettingsForm(QObject* parent = nullptr);
 
-    bool loading() const;
-    QString loadError() const;
-    bool ready() const;
+    bool ready() const override { return m_loaded; }
     bool loaded() const { return m_loaded; }
     bool dirty() const { return m_dirty; }
     QVariantMap values() const { return m_values; }
@@ -53,7 +74,6 @@ public:
     virtual QJsonObject body() const = 0;
 
 signals:
-    void documentChanged();
     void dirtyChanged();
     void valuesChanged();
 
@@ -72,7 +92,6 @@ protected:
 private:
     void take();
     QVariantMap m_errors;
-    HeldServerValue m_document;
     QPointer<RemoteValue> m_filledFrom;
     bool m_loaded = false;
     bool m_dirty = false;
@@ -143,12 +162,9 @@ protected:
 
 // The pages that send each change at once (reward points, custom fields, notifications):
 // the document as the server has it, and one PATCH per change with only its keys.
-class TenantSettingsPatchController : public SettingsPageController {
+class TenantSettingsPatchController : public TenantDocumentPage {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(bool loading READ loading NOTIFY documentChanged)
-    Q_PROPERTY(QString loadError READ loadError NOTIFY documentChanged)
-    Q_PROPERTY(bool ready READ ready NOTIFY documentChanged)
     Q_PROPERTY(QVariantMap document READ document NOTIFY documentChanged)
     Q_PROPERTY(bool saving READ busy NOTIFY busyChanged)
     // The snack bar after a save that went through ("" shows none).
@@ -156,10 +172,9 @@ class TenantSettingsPatchController : public SettingsPageController {
 public:
     explicit TenantSettingsPatchController(QObject* parent = nullptr);
 
-    bool loading() const;
     // "auto.internet_required_settings" for a request failure, the failure's own text otherwise.
-    QString loadError() const;
-    bool ready() const;
+    QString loadError() const override;
+    bool ready() const override { return m_document->hasValue(); }
     QVariantMap document() const;
 
     // The custom-field list of a key, objects only.
@@ -169,14 +184,12 @@ public:
     Q_INVOKABLE void retry();
 
 signals:
-    void documentChanged();
     void successKeyChanged();
 
 private:
     QJsonObject shown() const;
     void documentMoved();
 
-    HeldServerValue m_document;
     QString m_successKey;
     int m_running = 0; // number edits are not held back, so saves may overlap
     // What the server took from this page since the document was last read, shown over

@@ -27,7 +27,7 @@ bool StoreDesignController::canSave() const
 {
     // Not while an image uploads: its address arrives after the save went, so the
     // editor would show an image the store never got.
-    return m_loaded && !busy() && m_uploadsRunning == 0 && canManage();
+    return m_uploadsRunning == 0 && StorePageController::canSave();
 }
 
 QString StoreDesignController::logoUrl() const

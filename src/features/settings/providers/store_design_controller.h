@@ -29,7 +29,6 @@ class StoreDesignController : public StorePageController {
     Q_PROPERTY(QString logoUrl READ logoUrl NOTIFY themeChanged)
     Q_PROPERTY(QString uploadingKey READ uploadingKey NOTIFY stateChanged)
     Q_PROPERTY(QStringList palette READ palette CONSTANT)
-    Q_PROPERTY(bool canSave READ canSave NOTIFY stateChanged)
 public:
     explicit StoreDesignController(QObject* parent = nullptr);
     ~StoreDesignController() override;
@@ -41,7 +40,7 @@ public:
     QString logoUrl() const;
     QString uploadingKey() const { return m_uploading; }
     QStringList palette() const;
-    bool canSave() const;
+    bool canSave() const override;
     QString activeTemplate() const;
 
     Q_INVOKABLE QColor colorOf(const QString& code) const;

@@ -12,8 +12,8 @@ namespace brovan {
 // A page over one record of the online store's server (payment gateways, store setup,
 // store design): the record is read when the page opens, unless a caller started a load
 // first; a save needs "settings.manage" and a load that succeeded, so an empty form is
-// never posted over the stored record. `stateChanged` follows the load, the busy flag
-// and the signed-in user's keys.
+// never posted over the stored record (`canSave`, to which a page adds its own waits).
+// `stateChanged` follows the load, the busy flag and the signed-in user's keys.
 class StorePageController : public FormController {
     Q_OBJECT
     QML_ANONYMOUS
@@ -21,11 +21,13 @@ class StorePageController : public FormController {
     Q_PROPERTY(bool loaded READ loaded NOTIFY stateChanged)
     Q_PROPERTY(QString loadError READ loadError NOTIFY stateChanged)
     Q_PROPERTY(bool canManage READ canManage NOTIFY stateChanged)
+    Q_PROPERTY(bool canSave READ canSave NOTIFY stateChanged)
 public:
     bool loading() const { return m_load.loading; }
     bool loaded() const { return m_loaded; }
     QString loadError() const { return m_load.error; }
     bool canManage() const;
+    virtual bool canSave() const { return m_loaded && !busy() && canManage(); }
 
     Q_INVOKABLE void reload() { load(); }
     Q_INVOKABLE void save() { saveAsync(); }

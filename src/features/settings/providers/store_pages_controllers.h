@@ -23,13 +23,10 @@ class PaymentGatewayController : public StorePageController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariantMap form READ form NOTIFY stateChanged)
-    Q_PROPERTY(bool canManage READ canManage NOTIFY stateChanged)
-    Q_PROPERTY(bool canSave READ canSave NOTIFY stateChanged)
 public:
     explicit PaymentGatewayController(QObject* parent = nullptr);
     ~PaymentGatewayController() override;
     QVariantMap form() const;
-    bool canSave() const { return m_loaded && !busy() && canManage(); }
     // key: one of the form's members ("sslEnabled", "storeId", "storePasswd", ...).
     Q_INVOKABLE void setValue(const QString& key, const QVariant& value);
     QCoro::Task<bool> saveAsync() override;
@@ -57,8 +54,6 @@ class StoreSetupController : public StorePageController {
     Q_PROPERTY(QString nameError READ nameError NOTIFY stateChanged)
     Q_PROPERTY(QString slugError READ slugError NOTIFY stateChanged)
     Q_PROPERTY(QStringList palette READ palette CONSTANT)
-    Q_PROPERTY(bool canManage READ canManage NOTIFY stateChanged)
-    Q_PROPERTY(bool canSave READ canSave NOTIFY stateChanged)
 public:
     explicit StoreSetupController(QObject* parent = nullptr);
     ~StoreSetupController() override;
@@ -68,7 +63,8 @@ public:
     QString nameError() const;
     QString slugError() const;
     QStringList palette() const;
-    bool canSave() const { return m_loaded && !m_refreshing && !busy() && canManage(); }
+    // Not while the identity is read again after the design editor closed.
+    bool canSave() const override { return !m_refreshing && StorePageController::canSave(); }
 
     Q_INVOKABLE void setValue(const QString& key, const QVariant& value);
     // Rows are named by a key made when the row was added, never by their position.
