@@ -3,7 +3,6 @@
 #include "core/access/session_profile_store.h"
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
-#include "core/utils/qml_singleton.h"
 #include "features/ai/data/agent_http_client.h"
 #include "features/ai/data/ai_settings_repository.h"
 #include "features/ai/data/server_voice_agent.h"
@@ -87,11 +86,6 @@ GeminiAgentService& GeminiAgentService::instance()
     if (!s)
         s.reset(new GeminiAgentService());
     return *s;
-}
-
-GeminiAgentService* GeminiAgentService::create(QQmlEngine*, QJSEngine*)
-{
-    return keptByCpp(instance());
 }
 
 void GeminiAgentService::resetForTests()

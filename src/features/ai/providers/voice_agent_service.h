@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ai/ai_consent_store.h"
+#include "core/utils/cpp_owned_singleton.h"
 #include "features/ai/domain/agent_rules.h"
 
 #include <QCoroTask>
@@ -14,9 +15,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-class QQmlEngine;
-class QJSEngine;
 
 namespace brovan {
 
@@ -47,7 +45,7 @@ enum class VoiceAgentProvider { groq, server };
 // service with the user's own key; read tools answer from the local database at once,
 // a write waits for the user's confirmation (the next command or a button); every answer
 // is spoken. A change of company (the database reset or reopened) empties it.
-class GeminiAgentService final : public QObject {
+class GeminiAgentService final : public QObject, public CppOwnedSingleton<GeminiAgentService> {
     Q_OBJECT
     QML_NAMED_ELEMENT(VoiceAgent)
     QML_SINGLETON
@@ -71,7 +69,6 @@ public:
     static constexpr int playbackWaitMs = 20000;
 
     static GeminiAgentService& instance();
-    static GeminiAgentService* create(QQmlEngine*, QJSEngine*);
     ~GeminiAgentService() override;
 
     const AgentState& state() const { return m_state; }

@@ -3,10 +3,8 @@
 #include "core/access/session_profile_store.h"
 #include "core/auth/token_store.h"
 #include "core/database/scope_ticket.h"
-#include "core/utils/qml_singleton.h"
 #include "features/auth/data/onboarding_api.h"
 
-#include <QJSEngine>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -27,11 +25,6 @@ OnboardingGate& OnboardingGate::instance()
 {
     static OnboardingGate* g = new OnboardingGate();
     return *g;
-}
-
-OnboardingGate* OnboardingGate::create(QQmlEngine*, QJSEngine*)
-{
-    return keptByCpp(instance());
 }
 
 void OnboardingGate::setOwed(std::optional<OnboardingOwed> owed)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/access/session_profile.h"
+#include "core/utils/cpp_owned_singleton.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -8,8 +9,6 @@
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
-class QQmlEngine;
-class QJSEngine;
 
 namespace brovan {
 
@@ -24,7 +23,7 @@ struct OnboardingOwed {
 // Whether the signed-in company still owes its set-up. Asked only after a sign-in or
 // signup (never at start-up); the root view shows the wizard while the record names
 // the current tenant. Lives for the process; not stored.
-class OnboardingGate final : public QObject {
+class OnboardingGate final : public QObject, public CppOwnedSingleton<OnboardingGate> {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
@@ -33,7 +32,6 @@ class OnboardingGate final : public QObject {
     Q_PROPERTY(QString proposedPhone READ proposedPhone NOTIFY changed)
 public:
     static OnboardingGate& instance();
-    static OnboardingGate* create(QQmlEngine*, QJSEngine*);
 
     static std::optional<OnboardingOwed> owed() { return instance().m_owed; }
     static void setOwed(std::optional<OnboardingOwed> owed);
