@@ -181,7 +181,7 @@ bool LocalFormController::missing(const QString& value, const QString& errorKey)
 
 DeliveryListController::DeliveryListController(QObject* parent) : LocalListController(parent)
 {
-    m_deliveries = DeliveryRepository::forCurrentDatabase().watchDeliveries(m_window.shared(), this);
+    m_deliveries = DeliveryRepository::forCurrentDatabase().watchPage(m_window.shared(), this);
     follow(m_deliveries);
 }
 
@@ -279,7 +279,7 @@ QCoro::Task<bool> DeliveryFormController::saveAsync()
 
 LeadListController::LeadListController(QObject* parent) : LocalListController(parent)
 {
-    m_leads = LeadRepository::forCurrentDatabase().watchLeads(m_window.shared(), this);
+    m_leads = LeadRepository::forCurrentDatabase().watchPage(m_window.shared(), this);
     follow(m_leads);
 }
 
@@ -387,7 +387,7 @@ QCoro::Task<bool> LeadFormController::saveAsync()
 
 ProjectListController::ProjectListController(QObject* parent) : LocalListController(parent)
 {
-    m_projects = ProjectRepository::forCurrentDatabase().watchProjects(m_window.shared(), this);
+    m_projects = ProjectRepository::forCurrentDatabase().watchPage(m_window.shared(), this);
     follow(m_projects);
 }
 
