@@ -44,28 +44,28 @@ public:
             *m_db, Table(), std::move(window), List.statusColumn.toString(), List.amountColumn.toString(), parent);
     }
 
-protected:
     // False when no row has the id (nothing is written or queued).
-    static bool writeStatus(DbConnection& c, qint64 id, const QString& status)
-    {
-        return setRowField(c, Table(), id, List.statusColumn.toString(), status, List.statusEntity.toString());
-    }
     QCoro::Task<bool> writeStatus(qint64 id, QString status) const
     {
         return m_db->run([id, status](DbConnection& c) { return writeStatus(c, id, status); });
     }
-
     // The rows deleted (0 when it was gone).
+    QCoro::Task<int> deleteRow(qint64 id) const
+    {
+        return m_db->run([id](DbConnection& c) { return deleteRow(c, id); });
+    }
+
+protected:
+    static bool writeStatus(DbConnection& c, qint64 id, const QString& status)
+    {
+        return setRowField(c, Table(), id, List.statusColumn.toString(), status, List.statusEntity.toString());
+    }
     static int deleteRow(DbConnection& c, qint64 id)
     {
         QStringList followUps;
         for (QStringView type : List.followUps)
             followUps << type.toString();
         return deleteListRow(c, Table(), id, List.entityType.toString(), followUps);
-    }
-    QCoro::Task<int> deleteRow(qint64 id) const
-    {
-        return m_db->run([id](DbConnection& c) { return deleteRow(c, id); });
     }
 
     AppDatabase* m_db;
