@@ -4,7 +4,6 @@
 #include "core/database/database_provider.h"
 #include "core/sync/push/sync_helpers.h"
 #include "features/deliveries/data/local_row_changes.h"
-#include "features/deliveries/data/newest_page_watch.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -25,11 +24,6 @@ const QStringList& DeliveryRepository::entityTypes()
 {
     static const QStringList list{u"Delivery"_s, u"DeliveryStatus"_s, u"DeliveryDriver"_s};
     return list;
-}
-
-LiveQuery<NewestPage<Delivery>>* DeliveryRepository::watchDeliveries(std::shared_ptr<std::atomic<int>> window, QObject* parent) const
-{
-    return watchNewestPage(*m_db, DeliveriesTable(), std::move(window), u"status"_s, u"cod_amount"_s, parent);
 }
 
 QJsonObject DeliveryRepository::createPayload(const NewDelivery& d)
@@ -67,16 +61,6 @@ QCoro::Task<qint64> DeliveryRepository::createDelivery(NewDelivery d) const
     return m_db->run([d](DbConnection& c) { return createDelivery(c, d); });
 }
 
-bool DeliveryRepository::setStatus(DbConnection& c, qint64 id, const QString& status)
-{
-    return setRowField(c, DeliveriesTable(), id, u"status"_s, status, u"DeliveryStatus"_s);
-}
-
-QCoro::Task<bool> DeliveryRepository::setStatus(qint64 id, QString status) const
-{
-    return m_db->run([id, status](DbConnection& c) { return setStatus(c, id, status); });
-}
-
 bool DeliveryRepository::assignDriver(DbConnection& c, qint64 id, const QString& name, const QString& phone)
 {
     const QString n = name.trimmed();
@@ -99,17 +83,6 @@ bool DeliveryRepository::assignDriver(DbConnection& c, qint64 id, const QString&
 QCoro::Task<bool> DeliveryRepository::assignDriver(qint64 id, QString name, QString phone) const
 {
     return m_db->run([id, name, phone](DbConnection& c) { return assignDriver(c, id, name, phone); });
-}
-
-int DeliveryRepository::deleteDelivery(DbConnection& c, qint64 id)
-{
-    // Never pushed: its CREATE is withdrawn instead, with its status and driver rows.
-    return deleteListRow(c, DeliveriesTable(), id, u"Delivery"_s, {u"DeliveryStatus"_s, u"DeliveryDriver"_s});
-}
-
-QCoro::Task<int> DeliveryRepository::deleteDelivery(qint64 id) const
-{
-    return m_db->run([id](DbConnection& c) { return deleteDelivery(c, id); });
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "core/database/generated/catalogue.g.h"
 #include "core/database/live_query.h"
+#include "features/deliveries/data/local_list_repository.h"
 #include "features/deliveries/data/newest_page.h"
 
 #include <QCoroTask>
@@ -11,7 +12,6 @@
 
 namespace brovan {
 
-class AppDatabase;
 class DbConnection;
 
 struct DeliverySummary {
@@ -31,43 +31,41 @@ struct NewDelivery {
     double deliveryCharge = 0;
 };
 
+namespace local_lists {
+inline constexpr QStringView deliveryFollowUps[] = {u"DeliveryStatus", u"DeliveryDriver"};
+inline constexpr LocalListSpec deliveries{u"Delivery", u"status", u"DeliveryStatus", u"cod_amount", deliveryFollowUps};
+} // namespace local_lists
+
 // Parcels sent to a recipient, with cash to collect and a driver. Local first: every
 // write and its outbox row are one transaction. A status or driver change is queued
 // also before the delivery's first push (the engine holds it behind the CREATE and
 // sends it under the server id); deleting a delivery that never reached the server
 // withdraws everything queued for it. Actions act on the id and read the row afresh.
-class DeliveryRepository {
+class DeliveryRepository : public LocalListRepository<DeliveriesTable, local_lists::deliveries> {
 public:
-    explicit DeliveryRepository(AppDatabase& db) : m_db(&db) { }
+    using LocalListRepository::LocalListRepository;
     static DeliveryRepository forCurrentDatabase();
 
     static const QStringList& statuses(); // in the order the screens offer them
     static const QStringList& entityTypes(); // the record's own and its companions
 
-    // Every delivery, the latest local row first.
-    // The newest rows up to *window (read again whenever it changes and the list is
-    // refreshed) and the tallies per status over the whole table.
-    LiveQuery<NewestPage<Delivery>>* watchDeliveries(std::shared_ptr<std::atomic<int>> window, QObject* parent) const;
-
     QCoro::Task<qint64> createDelivery(NewDelivery d) const;
     // False when no delivery has the id (nothing is written or queued).
-    QCoro::Task<bool> setStatus(qint64 id, QString status) const;
+    QCoro::Task<bool> setStatus(qint64 id, QString status) const { return writeStatus(id, std::move(status)); }
     QCoro::Task<bool> assignDriver(qint64 id, QString name, QString phone) const;
-    QCoro::Task<int> deleteDelivery(qint64 id) const;
+    // Never pushed: its CREATE is withdrawn instead, with its status and driver rows.
+    QCoro::Task<int> deleteDelivery(qint64 id) const { return deleteRow(id); }
 
     static qint64 createDelivery(DbConnection& c, const NewDelivery& d);
-    static bool setStatus(DbConnection& c, qint64 id, const QString& status);
+    static bool setStatus(DbConnection& c, qint64 id, const QString& status) { return writeStatus(c, id, status); }
     static bool assignDriver(DbConnection& c, qint64 id, const QString& name, const QString& phone);
-    static int deleteDelivery(DbConnection& c, qint64 id);
+    static int deleteDelivery(DbConnection& c, qint64 id) { return deleteRow(c, id); }
 
     static QJsonObject createPayload(const NewDelivery& d);
     // Unknown statuses count as active; returned and cancelled ones are left out.
     static DeliverySummary summarise(const std::vector<Delivery>& rows);
     // The same figures from the tallies per status.
     static DeliverySummary fromTallies(const std::vector<StatusTally>& tallies);
-
-private:
-    AppDatabase* m_db;
 };
 
 } // namespace brovan

@@ -5,7 +5,6 @@
 #include "core/sync/local_row_queue.h"
 #include "core/sync/push/sync_helpers.h"
 #include "features/deliveries/data/local_row_changes.h"
-#include "features/deliveries/data/newest_page_watch.h"
 #include "features/contacts/data/contact_repository.h"
 
 #include <stdexcept>
@@ -30,11 +29,6 @@ const QStringList& LeadRepository::sources()
     static const QStringList list{
         u"facebook"_s, u"whatsapp"_s, u"referral"_s, u"walk_in"_s, u"phone"_s, u"website"_s, u"other"_s};
     return list;
-}
-
-LiveQuery<NewestPage<Lead>>* LeadRepository::watchLeads(std::shared_ptr<std::atomic<int>> window, QObject* parent) const
-{
-    return watchNewestPage(*m_db, LeadsTable(), std::move(window), u"stage"_s, u"estimated_value"_s, parent);
 }
 
 QJsonObject LeadRepository::createPayload(const NewLead& lead)
@@ -70,26 +64,6 @@ qint64 LeadRepository::createLead(DbConnection& c, const NewLead& lead)
 QCoro::Task<qint64> LeadRepository::createLead(NewLead lead) const
 {
     return m_db->run([lead](DbConnection& c) { return createLead(c, lead); });
-}
-
-bool LeadRepository::setStage(DbConnection& c, qint64 id, const QString& stage)
-{
-    return setRowField(c, LeadsTable(), id, u"stage"_s, stage, u"LeadStage"_s);
-}
-
-QCoro::Task<bool> LeadRepository::setStage(qint64 id, QString stage) const
-{
-    return m_db->run([id, stage](DbConnection& c) { return setStage(c, id, stage); });
-}
-
-int LeadRepository::deleteLead(DbConnection& c, qint64 id)
-{
-    return deleteListRow(c, LeadsTable(), id, u"Lead"_s, {u"LeadStage"_s});
-}
-
-QCoro::Task<int> LeadRepository::deleteLead(qint64 id) const
-{
-    return m_db->run([id](DbConnection& c) { return deleteLead(c, id); });
 }
 
 LeadConversion LeadRepository::convertToCustomer(DbConnection& c, qint64 id)

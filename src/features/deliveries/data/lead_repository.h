@@ -2,6 +2,7 @@
 
 #include "core/database/generated/catalogue.g.h"
 #include "core/database/live_query.h"
+#include "features/deliveries/data/local_list_repository.h"
 #include "features/deliveries/data/newest_page.h"
 
 #include <QCoroTask>
@@ -11,7 +12,6 @@
 
 namespace brovan {
 
-class AppDatabase;
 class DbConnection;
 
 struct LeadConversion {
@@ -36,41 +36,39 @@ struct NewLead {
     double estimatedValue = 0;
 };
 
+namespace local_lists {
+inline constexpr QStringView leadFollowUps[] = {u"LeadStage"};
+inline constexpr LocalListSpec leads{u"Lead", u"stage", u"LeadStage", u"estimated_value", leadFollowUps};
+} // namespace local_lists
+
 // Prospective customers in a five-stage pipeline. Local first: every write and its
 // outbox rows are one transaction; a stage change is queued also before the lead's
 // first push (it waits behind the CREATE), and deleting a lead that never reached the
 // server withdraws what was queued for it. Conversion finds the lead's contact by
 // trimmed phone, then by exact name, or makes one, and marks the lead won, all at once.
-class LeadRepository {
+class LeadRepository : public LocalListRepository<LeadsTable, local_lists::leads> {
 public:
-    explicit LeadRepository(AppDatabase& db) : m_db(&db) { }
+    using LocalListRepository::LocalListRepository;
     static LeadRepository forCurrentDatabase();
 
     static const QStringList& stages();
     static const QStringList& sources();
 
-    // The newest rows up to *window (read again whenever it changes and the list is
-    // refreshed) and the tallies per stage over the whole table.
-    LiveQuery<NewestPage<Lead>>* watchLeads(std::shared_ptr<std::atomic<int>> window, QObject* parent) const;
-
     QCoro::Task<qint64> createLead(NewLead lead) const;
-    QCoro::Task<bool> setStage(qint64 id, QString stage) const;
-    QCoro::Task<int> deleteLead(qint64 id) const;
+    QCoro::Task<bool> setStage(qint64 id, QString stage) const { return writeStatus(id, std::move(stage)); }
+    QCoro::Task<int> deleteLead(qint64 id) const { return deleteRow(id); }
     // Throws when the lead is gone.
     QCoro::Task<LeadConversion> convertToCustomer(qint64 id) const;
 
     static qint64 createLead(DbConnection& c, const NewLead& lead);
-    static bool setStage(DbConnection& c, qint64 id, const QString& stage);
-    static int deleteLead(DbConnection& c, qint64 id);
+    static bool setStage(DbConnection& c, qint64 id, const QString& stage) { return writeStatus(c, id, stage); }
+    static int deleteLead(DbConnection& c, qint64 id) { return deleteRow(c, id); }
     static LeadConversion convertToCustomer(DbConnection& c, qint64 id);
 
     static QJsonObject createPayload(const NewLead& lead);
     static LeadPipelineSummary summarise(const std::vector<Lead>& rows);
     // The same figures from the tallies per stage.
     static LeadPipelineSummary fromTallies(const std::vector<StatusTally>& tallies);
-
-private:
-    AppDatabase* m_db;
 };
 
 } // namespace brovan

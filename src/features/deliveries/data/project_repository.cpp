@@ -5,7 +5,6 @@
 #include "core/sync/local_row_queue.h"
 #include "core/sync/push/sync_helpers.h"
 #include "features/deliveries/data/local_row_changes.h"
-#include "features/deliveries/data/newest_page_watch.h"
 #include "features/sales/data/row_customer_resolver.h"
 #include "core/utils/business_day.h"
 
@@ -35,11 +34,6 @@ const QStringList& ProjectRepository::statuses()
 {
     static const QStringList list{u"planning"_s, u"active"_s, u"completed"_s, u"on_hold"_s, u"cancelled"_s};
     return list;
-}
-
-LiveQuery<NewestPage<Project>>* ProjectRepository::watchProjects(std::shared_ptr<std::atomic<int>> window, QObject* parent) const
-{
-    return watchNewestPage(*m_db, ProjectsTable(), std::move(window), u"status"_s, u"budget"_s, parent);
 }
 
 QJsonObject ProjectRepository::toPayload(DbConnection& c, const Project& row)
@@ -74,27 +68,6 @@ qint64 ProjectRepository::createProject(DbConnection& c, const NewProject& p)
 QCoro::Task<qint64> ProjectRepository::createProject(NewProject p) const
 {
     return m_db->run([p](DbConnection& c) { return createProject(c, p); });
-}
-
-bool ProjectRepository::setStatus(DbConnection& c, qint64 id, const QString& status)
-{
-    // Before the first push the status is laid into the unsent CREATE.
-    return setRowField(c, ProjectsTable(), id, u"status"_s, status, u"Project"_s);
-}
-
-QCoro::Task<bool> ProjectRepository::setStatus(qint64 id, QString status) const
-{
-    return m_db->run([id, status](DbConnection& c) { return setStatus(c, id, status); });
-}
-
-int ProjectRepository::deleteProject(DbConnection& c, qint64 id)
-{
-    return deleteListRow(c, ProjectsTable(), id, u"Project"_s);
-}
-
-QCoro::Task<int> ProjectRepository::deleteProject(qint64 id) const
-{
-    return m_db->run([id](DbConnection& c) { return deleteProject(c, id); });
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "core/database/generated/catalogue.g.h"
 #include "core/database/live_query.h"
+#include "features/deliveries/data/local_list_repository.h"
 #include "features/deliveries/data/newest_page.h"
 #include "core/sync/sync_feature_wiring.h"
 
@@ -14,7 +15,6 @@
 
 namespace brovan {
 
-class AppDatabase;
 class DbConnection;
 
 struct ProjectSummary {
@@ -30,29 +30,30 @@ struct NewProject {
     std::optional<QDate> endDate;
 };
 
+namespace local_lists {
+// Before the first push a status is laid into the unsent CREATE, which alone is withdrawn.
+inline constexpr LocalListSpec projects{u"Project", u"status", u"Project", u"budget"};
+} // namespace local_lists
+
 // Pieces of work for a client, with a budget, a time span and a status. Local first:
 // each write and its outbox row are one transaction; a status set before the first push
 // goes with the CREATE, and deleting a project that never reached the server withdraws
 // its CREATE. The client's server id is written into the CREATE when it is pushed (the
 // resolver addDeliveriesSyncHooks adds), so a client still offline is named once it is known.
-class ProjectRepository {
+class ProjectRepository : public LocalListRepository<ProjectsTable, local_lists::projects> {
 public:
-    explicit ProjectRepository(AppDatabase& db) : m_db(&db) { }
+    using LocalListRepository::LocalListRepository;
     static ProjectRepository forCurrentDatabase();
 
     static const QStringList& statuses();
 
-    // The newest rows up to *window (read again whenever it changes and the list is
-    // refreshed) and the tallies per status over the whole table.
-    LiveQuery<NewestPage<Project>>* watchProjects(std::shared_ptr<std::atomic<int>> window, QObject* parent) const;
-
     QCoro::Task<qint64> createProject(NewProject p) const;
-    QCoro::Task<bool> setStatus(qint64 id, QString status) const;
-    QCoro::Task<int> deleteProject(qint64 id) const;
+    QCoro::Task<bool> setStatus(qint64 id, QString status) const { return writeStatus(id, std::move(status)); }
+    QCoro::Task<int> deleteProject(qint64 id) const { return deleteRow(id); }
 
     static qint64 createProject(DbConnection& c, const NewProject& p);
-    static bool setStatus(DbConnection& c, qint64 id, const QString& status);
-    static int deleteProject(DbConnection& c, qint64 id);
+    static bool setStatus(DbConnection& c, qint64 id, const QString& status) { return writeStatus(c, id, status); }
+    static int deleteProject(DbConnection& c, qint64 id) { return deleteRow(c, id); }
 
     // The CREATE payload of a stored row: name and budget always, the client's server id
     // when it has one, the dates as local calendar days "yyyy-MM-dd" when set.
@@ -61,9 +62,6 @@ public:
     static ProjectSummary summarise(const std::vector<Project>& rows);
     // The same figures from the tallies per status.
     static ProjectSummary fromTallies(const std::vector<StatusTally>& tallies);
-
-private:
-    AppDatabase* m_db;
 };
 
 // Before a project's CREATE is pushed: puts in the client's server id, or holds the

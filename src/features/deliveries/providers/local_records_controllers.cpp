@@ -179,12 +179,6 @@ bool LocalFormController::missing(const QString& value, const QString& errorKey)
 
 // --- deliveries ---
 
-DeliveryListController::DeliveryListController(QObject* parent) : LocalListController(parent)
-{
-    m_deliveries = DeliveryRepository::forCurrentDatabase().watchDeliveries(m_window.shared(), this);
-    follow(m_deliveries);
-}
-
 bool DeliveryListController::canManage() const
 {
     return AccessControlProvider::instance().can(kDeliveryManage);
@@ -197,7 +191,7 @@ QString DeliveryListController::statusLabel(const QString& status)
 
 void DeliveryListController::fold()
 {
-    const auto& page = m_deliveries->value();
+    const auto& page = this->page();
     const DeliverySummary s = DeliveryRepository::fromTallies(page.tallies);
     m_active = s.active;
     m_delivered = s.delivered;
@@ -230,9 +224,7 @@ QCoro::Task<bool> DeliveryListController::setStatusAsync(qint64 id, QString stat
 {
     if (refuseWithout(kDeliveryManage))
         co_return false;
-    co_return co_await writeFromRow(this, u"auto.save_failed"_s, [id, status]() -> QCoro::Task<void> {
-        co_await DeliveryRepository::forCurrentDatabase().setStatus(id, status);
-    });
+    co_return co_await writeStatusAsync(id, status);
 }
 
 QCoro::Task<bool> DeliveryListController::assignDriverAsync(qint64 id, QString name, QString phone)
@@ -250,9 +242,7 @@ QCoro::Task<bool> DeliveryListController::removeAsync(qint64 id)
 {
     if (refuseWithout(kDeliveryManage))
         co_return false;
-    co_return co_await writeFromRow(this, u"auto.delete_failed"_s, [id]() -> QCoro::Task<void> {
-        co_await DeliveryRepository::forCurrentDatabase().deleteDelivery(id);
-    });
+    co_return co_await LocalListOf::removeAsync(id);
 }
 
 QCoro::Task<bool> DeliveryFormController::saveAsync()
@@ -277,12 +267,6 @@ QCoro::Task<bool> DeliveryFormController::saveAsync()
 
 // --- leads ---
 
-LeadListController::LeadListController(QObject* parent) : LocalListController(parent)
-{
-    m_leads = LeadRepository::forCurrentDatabase().watchLeads(m_window.shared(), this);
-    follow(m_leads);
-}
-
 QString LeadListController::stageLabel(const QString& stage)
 {
     const QString known = leadLooks.label(stage);
@@ -292,7 +276,7 @@ QString LeadListController::stageLabel(const QString& stage)
 
 void LeadListController::fold()
 {
-    const auto& page = m_leads->value();
+    const auto& page = this->page();
     const LeadPipelineSummary s = LeadRepository::fromTallies(page.tallies);
     m_open = s.open;
     m_openValue = s.openValue;
@@ -316,13 +300,6 @@ QVariantList LeadListController::stageChoices(const QString& current) const
     return leadLooks.choices(current);
 }
 
-QCoro::Task<bool> LeadListController::setStageAsync(qint64 id, QString stage)
-{
-    co_return co_await writeFromRow(this, u"auto.save_failed"_s, [id, stage]() -> QCoro::Task<void> {
-        co_await LeadRepository::forCurrentDatabase().setStage(id, stage);
-    });
-}
-
 QCoro::Task<bool> LeadListController::convertAsync(qint64 id)
 {
     const QString name = rowById(id).value(u"name"_s).toString();
@@ -344,13 +321,6 @@ QCoro::Task<bool> LeadListController::convertAsync(qint64 id)
     }
     showSuccess(t(result.created ? u"auto.customer_added"_s : u"auto.customer_already_exists"_s, {{u"name"_s, name}}));
     co_return true;
-}
-
-QCoro::Task<bool> LeadListController::removeAsync(qint64 id)
-{
-    co_return co_await writeFromRow(this, u"auto.delete_failed"_s, [id]() -> QCoro::Task<void> {
-        co_await LeadRepository::forCurrentDatabase().deleteLead(id);
-    });
 }
 
 QVariantList LeadFormController::sources() const
@@ -385,12 +355,6 @@ QCoro::Task<bool> LeadFormController::saveAsync()
 
 // --- projects ---
 
-ProjectListController::ProjectListController(QObject* parent) : LocalListController(parent)
-{
-    m_projects = ProjectRepository::forCurrentDatabase().watchProjects(m_window.shared(), this);
-    follow(m_projects);
-}
-
 QString ProjectListController::statusLabel(const QString& status)
 {
     return projectLooks.label(status);
@@ -398,7 +362,7 @@ QString ProjectListController::statusLabel(const QString& status)
 
 void ProjectListController::fold()
 {
-    const auto& page = m_projects->value();
+    const auto& page = this->page();
     const ProjectSummary s = ProjectRepository::fromTallies(page.tallies);
     m_active = s.active;
     m_budget = s.budget;
@@ -413,20 +377,6 @@ void ProjectListController::fold()
 QVariantList ProjectListController::statusChoices(const QString& current) const
 {
     return projectLooks.choices(current);
-}
-
-QCoro::Task<bool> ProjectListController::setStatusAsync(qint64 id, QString status)
-{
-    co_return co_await writeFromRow(this, u"auto.save_failed"_s, [id, status]() -> QCoro::Task<void> {
-        co_await ProjectRepository::forCurrentDatabase().setStatus(id, status);
-    });
-}
-
-QCoro::Task<bool> ProjectListController::removeAsync(qint64 id)
-{
-    co_return co_await writeFromRow(this, u"auto.delete_failed"_s, [id]() -> QCoro::Task<void> {
-        co_await ProjectRepository::forCurrentDatabase().deleteProject(id);
-    });
 }
 
 ProjectFormController::ProjectFormController(QObject* parent) : LocalFormController(parent)

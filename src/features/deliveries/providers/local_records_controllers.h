@@ -4,8 +4,12 @@
 #include "core/database/list_window.h"
 #include "core/database/live_query.h"
 #include "core/database/picked_row.h"
+#include "features/deliveries/data/delivery_repository.h"
+#include "features/deliveries/data/lead_repository.h"
 #include "features/deliveries/data/newest_page.h"
+#include "features/deliveries/data/project_repository.h"
 #include "core/ui/form_controller.h"
+#include "core/ui/row_write.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -84,6 +88,37 @@ private:
     PickedRow m_pick;
 };
 
+// A local list over one repository's page (DeliveryRepository, LeadRepository,
+// ProjectRepository): the live page it follows, and the two writes each of its rows has,
+// awaited on the row's id; a failure is shown.
+template <class Repo>
+class LocalListOf : public LocalListController {
+public:
+    explicit LocalListOf(QObject* parent = nullptr)
+        : LocalListController(parent), m_page(Repo::forCurrentDatabase().watchPage(m_window.shared(), this))
+    {
+        follow(m_page);
+    }
+    QCoro::Task<bool> removeAsync(qint64 id) override
+    {
+        return writeFromRow(this, QStringLiteral("auto.delete_failed"), [id]() -> QCoro::Task<void> {
+            co_await Repo::forCurrentDatabase().deleteRow(id);
+        });
+    }
+
+protected:
+    QCoro::Task<bool> writeStatusAsync(qint64 id, QString status)
+    {
+        return writeFromRow(this, QStringLiteral("auto.save_failed"), [id, status]() -> QCoro::Task<void> {
+            co_await Repo::forCurrentDatabase().writeStatus(id, status);
+        });
+    }
+    const NewestPage<typename Repo::Row>& page() const { return m_page->value(); }
+
+private:
+    LiveQuery<NewestPage<typename Repo::Row>>* m_page;
+};
+
 // What the three new-record forms share: their inputs tell `inputChanged`, the refusals
 // shown under their amount fields `fieldErrorsChanged`, and `save` starts the form's own
 // save (a required field missing is shown as an error and saves nothing).
@@ -114,7 +149,7 @@ protected:
 
 // Deliveries with their summary. Status, driver and deletion need
 // "sales.delivery.manage" (here and in the view) and act on the delivery's id.
-class DeliveryListController : public LocalListController {
+class DeliveryListController : public LocalListOf<DeliveryRepository> {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(int active READ active NOTIFY rowsChanged)
@@ -122,7 +157,7 @@ class DeliveryListController : public LocalListController {
     Q_PROPERTY(double pendingCod READ pendingCod NOTIFY rowsChanged)
     Q_PROPERTY(bool canManage READ canManage NOTIFY accessChanged)
 public:
-    explicit DeliveryListController(QObject* parent = nullptr);
+    using LocalListOf::LocalListOf;
     int active() const { return m_active; }
     int delivered() const { return m_delivered; }
     double pendingCod() const { return m_pendingCod; }
@@ -148,7 +183,6 @@ protected:
     void fold() override;
 
 private:
-    LiveQuery<NewestPage<Delivery>>* m_deliveries = nullptr;
     int m_active = 0;
     int m_delivered = 0;
     double m_pendingCod = 0;
@@ -181,14 +215,14 @@ private:
 
 // The sales pipeline with its figures. Stage changes, conversion and deletion act on
 // the lead's id and are awaited; a failure is shown.
-class LeadListController : public LocalListController {
+class LeadListController : public LocalListOf<LeadRepository> {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(int openCount READ openCount NOTIFY rowsChanged)
     Q_PROPERTY(double openValue READ openValue NOTIFY rowsChanged)
     Q_PROPERTY(int wonCount READ wonCount NOTIFY rowsChanged)
 public:
-    explicit LeadListController(QObject* parent = nullptr);
+    using LocalListOf::LocalListOf;
     int openCount() const { return m_open; }
     double openValue() const { return m_openValue; }
     int wonCount() const { return m_won; }
@@ -203,16 +237,14 @@ public:
         if (takePick(id))
             convertAsync(id);
     }
-    QCoro::Task<bool> setStageAsync(qint64 id, QString stage);
+    QCoro::Task<bool> setStageAsync(qint64 id, QString stage) { return writeStatusAsync(id, std::move(stage)); }
     QCoro::Task<bool> convertAsync(qint64 id);
-    QCoro::Task<bool> removeAsync(qint64 id) override;
     static QString stageLabel(const QString& stage);
 
 protected:
     void fold() override;
 
 private:
-    LiveQuery<NewestPage<Lead>>* m_leads = nullptr;
     int m_open = 0;
     double m_openValue = 0;
     int m_won = 0;
@@ -244,13 +276,13 @@ private:
 };
 
 // Projects with their summary; status and deletion act on the project's id, awaited.
-class ProjectListController : public LocalListController {
+class ProjectListController : public LocalListOf<ProjectRepository> {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(int active READ active NOTIFY rowsChanged)
     Q_PROPERTY(double budget READ budget NOTIFY rowsChanged)
 public:
-    explicit ProjectListController(QObject* parent = nullptr);
+    using LocalListOf::LocalListOf;
     int active() const { return m_active; }
     double budget() const { return m_budget; }
     Q_INVOKABLE QVariantList statusChoices(const QString& current) const;
@@ -259,15 +291,13 @@ public:
         if (takePick(id))
             setStatusAsync(id, status);
     }
-    QCoro::Task<bool> setStatusAsync(qint64 id, QString status);
-    QCoro::Task<bool> removeAsync(qint64 id) override;
+    QCoro::Task<bool> setStatusAsync(qint64 id, QString status) { return writeStatusAsync(id, std::move(status)); }
     static QString statusLabel(const QString& status);
 
 protected:
     void fold() override;
 
 private:
-    LiveQuery<NewestPage<Project>>* m_projects = nullptr;
     int m_active = 0;
     double m_budget = 0;
 };
