@@ -4,6 +4,7 @@
 #include "core/network/json_members.h"
 #include "core/network/json_read.h"
 #include "core/network/path_segment.h"
+#include "core/network/strict_json_reads.h"
 #include "features/accounting/domain/line_sums.h"
 
 #include <QJsonArray>
@@ -37,13 +38,6 @@ std::optional<bool> flagOrNone(const QJsonObject& o, const QString& key)
     return JsonRead::boolean(o, key);
 }
 
-// A date member read from its text; a member that is no text counts as unreadable.
-std::optional<QDateTime> dateOf(const QJsonObject& o, const QString& key)
-{
-    const QJsonValue v = o.value(key);
-    return v.isString() ? JsonRead::isoDate(v) : std::nullopt;
-}
-
 // A record answer: an object, looked through one more "data" envelope when the record
 // itself is inside it ({"data": {"data": {...}}}). Read strictly otherwise: an answer
 // the server stored but this reader refused would leave a money write in doubt forever.
@@ -75,27 +69,15 @@ double finite(double v)
     return std::isfinite(v) ? v : 0.0;
 }
 
-// The finance records' members read by their type, for readJsonMembers: texts strictly
-// (an absent one keeps the record's default), amounts leniently, flags as none when absent.
-struct FinanceAnswerReads {
+// The finance records' members read by their type, for readJsonMembers: as the strict
+// reads do, and flags as none when absent.
+struct FinanceAnswerReads : StrictJsonReads {
     template <typename T>
     using Member = JsonMemberOf<T, QString, std::optional<QString>, double, std::optional<bool>, std::optional<QDateTime>>;
-    static QString read(const QJsonObject& o, const QString& key, const QString& before)
-    {
-        return JsonRead::text(o, key, before);
-    }
-    static std::optional<QString> read(const QJsonObject& o, const QString& key, const std::optional<QString>&)
-    {
-        return JsonRead::textOrNone(o, key);
-    }
-    static double read(const QJsonObject& o, const QString& key, double) { return JsonRead::number(o.value(key)); }
+    using StrictJsonReads::read;
     static std::optional<bool> read(const QJsonObject& o, const QString& key, const std::optional<bool>&)
     {
         return flagOrNone(o, key);
-    }
-    static std::optional<QDateTime> read(const QJsonObject& o, const QString& key, const std::optional<QDateTime>&)
-    {
-        return dateOf(o, key);
     }
 };
 

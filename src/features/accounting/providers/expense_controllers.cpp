@@ -24,10 +24,10 @@ QVariantMap expenseRow(const Expense& e)
 }
 } // namespace
 
-ExpenseListController::ExpenseListController(QObject* parent) : LiveListController(parent)
+ExpenseListController::ExpenseListController(QObject* parent)
+    : StreamRowsController(
+          parent, ExpenseProviders::expensesStreamProvider(), expenseRow, ExpenseProviders::invalidateExpensesStream)
 {
-    m_live = ExpenseProviders::expensesStreamProvider();
-    follow(m_live, expenseRow);
     // An open detail reads itself again at once: the file it was opened in is gone.
     connect(&DbEpoch::instance(), &DbEpoch::advanced, this, &ExpenseListController::rowsChanged);
 }
@@ -52,14 +52,6 @@ QString ExpenseListController::dateText(const QDateTime& at)
     return at.isValid() ? Fmt::date(at) : QString();
 }
 
-const Expense* ExpenseListController::find(qint64 id) const
-{
-    for (const Expense& e : m_live->value())
-        if (e.id == id)
-            return &e;
-    return nullptr;
-}
-
 QVariantMap ExpenseListController::openDetail(qint64 id)
 {
     m_detailPick.pick(id);
@@ -73,7 +65,7 @@ QVariantMap ExpenseListController::detail(qint64 id, const QVariantMap& opened) 
         shown.remove(u"remoteId"_s);
         return shown;
     }
-    const Expense* e = find(id);
+    const Expense* e = findRow(id);
     if (!e)
         return opened;
     return {{u"id"_s, e->id}, {u"title"_s, e->categoryName.isEmpty() ? t(u"dashboard.qa_expense"_s) : e->categoryName},
@@ -84,7 +76,7 @@ QVariantMap ExpenseListController::detail(qint64 id, const QVariantMap& opened) 
 
 QString ExpenseListController::confirmText(qint64 id) const
 {
-    const Expense* e = find(id);
+    const Expense* e = findRow(id);
     return e ? e->categoryName + u" — "_s + Fmt::money(e->amount) : QString();
 }
 
@@ -117,11 +109,6 @@ QCoro::Task<bool> ExpenseListController::deleteExpenseAsync(qint64 id)
     row.id = id;
     co_return co_await runWrite([row] { return ExpenseProviders::expenseRepositoryProvider().deleteExpense(row); },
         {.failureKey = u"ui_expenses.delete_failed"_s});
-}
-
-void ExpenseListController::retry()
-{
-    ExpenseProviders::invalidateExpensesStream();
 }
 
 ExpenseFormController::ExpenseFormController(QObject* parent) : AccountEntryFormController(parent)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/database/picked_row.h"
-#include "core/ui/live_list_controller.h"
+#include "core/ui/stream_list_controller.h"
 #include "features/accounting/domain/account_label.h"
 #include "features/accounting/providers/account_entry_form.h"
 #include "features/accounting/providers/expense_providers.h"
@@ -19,7 +19,7 @@ namespace brovan {
 // Its rows (row(int)): id, category (the name, or "auto.expense" when it has none),
 // dateText, payee ("—" when the row has none, empty when it was saved empty), payment
 // ("—" when empty), amountText, synced.
-class ExpenseListController : public LiveListController {
+class ExpenseListController : public StreamRowsController<Expense> {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString todayText READ todayText NOTIFY rowsChanged)
@@ -47,14 +47,11 @@ public:
     // Deletes the expense the dialog opened on (pickForDelete), while that file is still open.
     Q_INVOKABLE void deleteExpense(qint64 id);
     QCoro::Task<bool> deleteExpenseAsync(qint64 id);
-    Q_INVOKABLE void retry();
 
     // The day in the shared form (Fmt::date), local time; empty for none.
     static QString dateText(const QDateTime& at);
 
 private:
-    const Expense* find(qint64 id) const;
-    LiveQuery<std::vector<Expense>>* m_live = nullptr;
     PickedRow m_detailPick;
 };
 

@@ -29,10 +29,10 @@ QVariantMap templateRow(const RecurringInvoice& r)
 }
 } // namespace
 
-RecurringInvoiceListController::RecurringInvoiceListController(QObject* parent) : LiveListController(parent)
+RecurringInvoiceListController::RecurringInvoiceListController(QObject* parent)
+    : StreamRowsController(parent, RecurringInvoiceProviders::recurringInvoicesStreamProvider(), templateRow,
+          RecurringInvoiceProviders::invalidateRecurringInvoicesStream)
 {
-    m_live = RecurringInvoiceProviders::recurringInvoicesStreamProvider();
-    follow(m_live, templateRow);
 }
 
 bool RecurringInvoiceListController::canCreate() const
@@ -93,11 +93,6 @@ QCoro::Task<bool> RecurringInvoiceListController::deleteTemplateAsync(qint64 id)
         co_return false;
     co_return co_await runWrite([id] { return RecurringInvoiceProviders::recurringInvoiceRepositoryProvider().remove(id); },
         {.syncNow = true, .failureKey = u"ui_recurring.delete_failed"_s});
-}
-
-void RecurringInvoiceListController::retry()
-{
-    RecurringInvoiceProviders::invalidateRecurringInvoicesStream();
 }
 
 RecurringInvoiceFormController::RecurringInvoiceFormController(QObject* parent) : AmountFormController(parent)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/ui/form_controller.h"
-#include "core/ui/live_list_controller.h"
+#include "core/ui/stream_list_controller.h"
 #include "core/utils/business_day.h"
 #include "features/accounting/providers/account_entry_form.h"
 #include "features/accounting/providers/recurring_invoice_providers.h"
@@ -17,7 +17,7 @@ namespace brovan {
 // "accounting.invoice.create", a delete "accounting.invoice.delete". A failing switch
 // or delete is shown.
 // Its rows (row(int)): id, name, subtitle, active, synced.
-class RecurringInvoiceListController : public LiveListController {
+class RecurringInvoiceListController : public StreamRowsController<RecurringInvoice> {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool canCreate READ canCreate NOTIFY accessChanged)
@@ -33,15 +33,11 @@ public:
     // Deletes the template the dialog opened on (pickForDelete), while that file is still open.
     Q_INVOKABLE void deleteTemplate(qint64 id);
     QCoro::Task<bool> deleteTemplateAsync(qint64 id);
-    Q_INVOKABLE void retry();
 
     // The frequency's label ("auto.frequency_…"); another stored text as it is.
     static QString frequencyLabel(const QString& frequency);
     // The frequency, " • " and the amount; for a monthly template " • " and its day.
     static QString subtitle(const RecurringInvoice& row);
-
-private:
-    LiveQuery<std::vector<RecurringInvoice>>* m_live = nullptr;
 };
 
 // The new-template form. Name, customer and a positive amount are required, checked in

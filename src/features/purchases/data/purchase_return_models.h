@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/utils/rounding.h"
+#include "features/sales/data/returnable_line.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -11,22 +11,11 @@
 namespace brovan {
 
 // One received line of a goods received note as the server returns it.
-struct GrnLookupItem {
-    std::optional<QString> productId;
-    QString description;
+struct GrnLookupItem : ReturnableLine {
     double quantityReceived = 0;
-    // What earlier returns sent back ("returnedQuantity"; 0 when the server gives none,
-    // and then the returns made on this device count: see `returnedGiven`).
-    double quantityReturned = 0;
-    bool returnedGiven = false; // whether the server's note says what was returned
     double unitCost = 0;
     std::optional<double> vatRate; // percent; none when the server gives none
-    // What can still be returned: received less already returned, never below 0, and none
-    // when returns in steps summed to the note but for binary dust (0.7 + 0.2 + 0.1).
-    double returnable() const
-    {
-        return quantityReceived > quantityReturned ? Rounding::dropQuantityDust(quantityReceived - quantityReturned) : 0;
-    }
+    double returnable() const { return returnableOf(quantityReceived); }
 };
 
 // A goods received note as the server returns it, the ground of a purchase return.

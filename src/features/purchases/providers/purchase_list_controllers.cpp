@@ -39,10 +39,10 @@ QVariantMap grnRow(const GoodsReceivedNote& n)
 
 } // namespace
 
-PurchaseOrderListController::PurchaseOrderListController(QObject* parent) : LiveListController(parent)
+PurchaseOrderListController::PurchaseOrderListController(QObject* parent)
+    : StreamRowsController(parent, PurchaseProviders::purchaseOrdersStreamProvider(), purchaseOrderRow,
+          PurchaseProviders::invalidatePurchaseOrdersStream)
 {
-    m_live = PurchaseProviders::purchaseOrdersStreamProvider();
-    follow(m_live, purchaseOrderRow);
 }
 
 bool PurchaseOrderListController::canCreate() const
@@ -64,10 +64,8 @@ QString PurchaseOrderListController::dateText(const QDateTime& at)
 
 QString PurchaseOrderListController::confirmText(qint64 id) const
 {
-    for (const PurchaseOrder& o : m_live->value())
-        if (o.id == id)
-            return o.orderNo + u" — "_s + Fmt::money(o.grandTotal);
-    return {};
+    const PurchaseOrder* o = findRow(id);
+    return o ? o->orderNo + u" — "_s + Fmt::money(o->grandTotal) : QString();
 }
 
 QVariantMap PurchaseOrderListController::newOrderScreen() const
@@ -97,15 +95,9 @@ QCoro::Task<bool> PurchaseOrderListController::deleteOrderAsync(qint64 id)
         {.failureKey = u"ui_purchases.delete_order_failed"_s});
 }
 
-void PurchaseOrderListController::retry()
+GrnListController::GrnListController(QObject* parent)
+    : StreamRowsController(parent, PurchaseProviders::grnsStreamProvider(), grnRow, PurchaseProviders::invalidateGrnsStream)
 {
-    PurchaseProviders::invalidatePurchaseOrdersStream();
-}
-
-GrnListController::GrnListController(QObject* parent) : LiveListController(parent)
-{
-    m_live = PurchaseProviders::grnsStreamProvider();
-    follow(m_live, grnRow);
 }
 
 bool GrnListController::canCreate() const
@@ -131,11 +123,6 @@ QVariantMap GrnListController::returnsListScreen() const
 QVariantMap GrnListController::newGrnScreen() const
 {
     return purchaseScreen(u"CreateGrnScreen"_s, u"auto.new_grn"_s);
-}
-
-void GrnListController::retry()
-{
-    PurchaseProviders::invalidateGrnsStream();
 }
 
 } // namespace brovan

@@ -2,7 +2,7 @@
 
 #include <QCoroTask>
 
-#include "core/ui/live_list_controller.h"
+#include "core/ui/stream_list_controller.h"
 #include "features/purchases/providers/purchase_providers.h"
 
 #include <QVariantMap>
@@ -15,7 +15,7 @@ namespace brovan {
 // nearest key of the catalogue, and a failure is shown.
 // Its rows (row(int)): id, orderNo, dateText, expectedText ("—" when none), totalText,
 // synced, status, statusLabel, statusTone ("success", "destructive" or "warning").
-class PurchaseOrderListController : public LiveListController {
+class PurchaseOrderListController : public StreamRowsController<PurchaseOrder> {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool canCreate READ canCreate NOTIFY accessChanged)
@@ -32,23 +32,19 @@ public:
     // Deletes the order the dialog opened on (pickForDelete), while that file is still open.
     Q_INVOKABLE void deleteOrder(qint64 id);
     QCoro::Task<bool> deleteOrderAsync(qint64 id);
-    Q_INVOKABLE void retry();
 
     // "approved", "received" and "completed" (exactly as stored) are success,
     // "cancelled" destructive, every other text a warning.
     static QString statusTone(const QString& status);
     // Two-digit day "-" two-digit month "-" year, local time.
     static QString dateText(const QDateTime& at);
-
-private:
-    LiveQuery<std::vector<PurchaseOrder>>* m_live = nullptr;
 };
 
 // The goods-received-note list: every local note, newest first; the return action is
 // open only for a note the server knows.
 // Its rows (row(int)): id, grnNo, dateText, status, statusLabel, remoteId (empty until
 // pushed).
-class GrnListController : public LiveListController {
+class GrnListController : public StreamRowsController<GoodsReceivedNote> {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool canCreate READ canCreate NOTIFY accessChanged)
@@ -64,10 +60,6 @@ public:
     // The purchase returns list, as the shell opens a screen.
     Q_INVOKABLE QVariantMap returnsListScreen() const;
     Q_INVOKABLE QVariantMap newGrnScreen() const;
-    Q_INVOKABLE void retry();
-
-private:
-    LiveQuery<std::vector<GoodsReceivedNote>>* m_live = nullptr;
 };
 
 } // namespace brovan

@@ -46,7 +46,7 @@ QString PurchaseReturnController::requestKeyPrefix(const QString& grnId)
 
 QVariantList PurchaseReturnController::items() const
 {
-    return returnLineRows(m_steps, m_grn, u"receivedLine"_s, [](const GrnLookupItem& item) {
+    return returnLineRows(m_steps, m_document, u"receivedLine"_s, [](const GrnLookupItem& item) {
         QString received = t(u"auto.received_rate_summary"_s,
             {{u"qty"_s, ReturnSteps::text(item.quantityReceived)}, {u"rate"_s, returnMoneyText(item.unitCost)}});
         if (item.vatRate.value_or(0) > 0)
@@ -57,10 +57,10 @@ QVariantList PurchaseReturnController::items() const
 
 double PurchaseReturnController::returnTotal() const
 {
-    if (!m_grn)
+    if (!m_document)
         return 0;
     double sum = 0;
-    forEachChosenLine(m_steps, m_grn->items, [&sum](const GrnLookupItem& item, double q) {
+    forEachChosenLine(m_steps, m_document->items, [&sum](const GrnLookupItem& item, double q) {
         sum += q * item.unitCost * (1 + item.vatRate.value_or(0) / 100);
     });
     return sum;
@@ -73,7 +73,7 @@ QString PurchaseReturnController::submitLabel() const
 
 QList<PurchaseReturnLine> PurchaseReturnController::returnLines() const
 {
-    return chosenReturnLines<PurchaseReturnLine>(m_steps, m_grn, [](const GrnLookupItem& item, double q) {
+    return chosenReturnLines<PurchaseReturnLine>(m_steps, m_document, [](const GrnLookupItem& item, double q) {
         return PurchaseReturnLine{item.productId, item.description, q, item.unitCost, item.vatRate};
     });
 }
@@ -81,7 +81,7 @@ QList<PurchaseReturnLine> PurchaseReturnController::returnLines() const
 QCoro::Task<> PurchaseReturnController::runLookup()
 {
     setErrorText(QString());
-    m_grn.reset();
+    m_document.reset();
     m_steps.clear();
     std::optional<GrnLookup> found;
     co_await runLoad(this, &m_lookup,
@@ -98,7 +98,7 @@ QCoro::Task<> PurchaseReturnController::runLookup()
                     // the returns made here count, so the same goods do not go twice.
                     ReturnsKnownHere::purchases().fillReturned(grnId, found->items);
                     found->shareReturnedByProduct();
-                    m_grn = found;
+                    m_document = found;
                 } else {
                     setError(m_lookup.error);
                 }
@@ -108,9 +108,9 @@ QCoro::Task<> PurchaseReturnController::runLookup()
 
 QCoro::Task<bool> PurchaseReturnController::runSubmit()
 {
-    if (!m_grn || busy())
+    if (!m_document || busy())
         co_return false;
-    if (!m_grn->contactId) {
+    if (!m_document->contactId) {
         showError(t(u"auto.grn_no_supplier_no_return"_s));
         co_return false;
     }
@@ -127,7 +127,7 @@ QCoro::Task<bool> PurchaseReturnController::runSubmit()
     // note goes, whatever the answer, so a failed post is not sent again from here to the
     // other company's server.
     const quint64 epoch = DbEpoch::instance().value();
-    const GrnLookup grn = *m_grn;
+    const GrnLookup grn = *m_document;
     const QString grnId = m_grnId;
     // This return of these lines: while its answer is in doubt the request sent then goes
     // again (its note as it was), also from a form opened anew. Another return of the

@@ -21,7 +21,7 @@ namespace brovan {
 // steps, the last one stopping at the quantity received) and posts the return. Online
 // only; nothing is stored locally. The return keeps its request id, keyed by the note,
 // until the server has taken it, so a retry after a lost answer returns the goods once.
-class PurchaseReturnController : public ReturnFormController {
+class PurchaseReturnController : public ReturnFormOf<GrnLookup> {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString grnId READ grnId WRITE setGrnId NOTIFY changed)
@@ -33,14 +33,14 @@ class PurchaseReturnController : public ReturnFormController {
     Q_PROPERTY(QString submitLabel READ submitLabel NOTIFY changed)
     Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY changed)
 public:
-    using ReturnFormController::ReturnFormController;
+    using ReturnFormOf::ReturnFormOf;
 
     QString grnId() const { return m_grnId; }
     void setGrnId(const QString& id);
     bool loading() const { return m_lookup.loading; }
-    bool hasGrn() const { return m_grn.has_value(); }
-    const std::optional<GrnLookup>& grn() const { return m_grn; }
-    QString grnNumber() const { return m_grn ? m_grn->grnNumber : QString(); }
+    bool hasGrn() const { return hasDocument(); }
+    const std::optional<GrnLookup>& grn() const { return m_document; }
+    QString grnNumber() const { return m_document ? m_document->grnNumber : QString(); }
     // Per item: description, receivedLine, quantity, canDecrease, canIncrease.
     QVariantList items() const;
     // The sum of quantity × unit cost × (1 + VAT / 100) over the chosen lines, unrounded.
@@ -65,19 +65,12 @@ signals:
     // The server took the return: the page closes.
     void completed();
 
-protected:
-    int lineCount() const override { return m_grn ? int(m_grn->items.size()) : 0; }
-    double returnableAt(int position) const override { return m_grn->items[position].returnable(); }
-    bool hasDocument() const override { return m_grn.has_value(); }
-    void forgetDocument() override { m_grn.reset(); }
-
 private:
-    // The looked-up note goes with what was chosen of it and the note typed.
+    // The looked-up note (m_document) goes with what was chosen of it and the note typed.
 
     QString m_grnId;
     // Loading until the first look-up ends: the page opens waiting for the note.
     LoadSlot m_lookup{.loading = true};
-    std::optional<GrnLookup> m_grn;
 };
 
 // The purchase returns recorded on the server, read-only, in the server's order; every

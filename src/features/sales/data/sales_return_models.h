@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/utils/rounding.h"
+#include "features/sales/data/returnable_line.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -23,21 +23,11 @@ struct ReturnLine {
 };
 
 // One line of the sale found by its number.
-struct SaleLookupItem {
-    std::optional<QString> productId;
-    QString description;
+struct SaleLookupItem : ReturnableLine {
     double quantitySold = 0;
-    // What earlier returns took back ("returnedQuantity"; 0 when the server gives none).
-    double quantityReturned = 0;
-    bool returnedGiven = false; // whether the server's document says what was returned
     double unitPrice = 0;
     double vatRate = 0; // percent
-    // What can still be returned: sold less already returned, never below 0, and none
-    // when returns in steps summed to the sale but for binary dust (0.7 + 0.2 + 0.1).
-    double returnable() const
-    {
-        return quantitySold > quantityReturned ? Rounding::dropQuantityDust(quantitySold - quantityReturned) : 0;
-    }
+    double returnable() const { return returnableOf(quantitySold); }
 };
 
 // A past sale found by its invoice number.

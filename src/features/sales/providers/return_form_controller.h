@@ -7,6 +7,8 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <optional>
+
 namespace brovan {
 
 // What a return form keeps of the return being written, whichever document it goes back
@@ -59,6 +61,22 @@ protected:
 
     QString m_note;
     ReturnSteps m_steps;
+};
+
+// The same over the kind of document looked up (a `Document` with a list of `items`, each
+// with its `returnable()` quantity): the form holds the one looked up, or none.
+template <class Document>
+class ReturnFormOf : public ReturnFormController {
+public:
+    using ReturnFormController::ReturnFormController;
+
+protected:
+    int lineCount() const override { return m_document ? int(m_document->items.size()) : 0; }
+    double returnableAt(int position) const override { return m_document->items[position].returnable(); }
+    bool hasDocument() const override { return m_document.has_value(); }
+    void forgetDocument() override { m_document.reset(); }
+
+    std::optional<Document> m_document;
 };
 
 } // namespace brovan

@@ -44,28 +44,28 @@ void SalesReturnController::setInvoiceNumber(const QString& n)
 
 QString SalesReturnController::saleHeadline() const
 {
-    if (!m_sale)
+    if (!m_document)
         return {};
     // The sale's day as every screen shows a day, in the page's digits.
-    const QDate day = QDate::fromString(m_sale->invoiceDate.left(10), Qt::ISODate);
-    return m_sale->invoiceNumber + u" · "_s + (day.isValid() ? Fmt::date(day) : Fmt::localiseDigits(m_sale->invoiceDate));
+    const QDate day = QDate::fromString(m_document->invoiceDate.left(10), Qt::ISODate);
+    return m_document->invoiceNumber + u" · "_s + (day.isValid() ? Fmt::date(day) : Fmt::localiseDigits(m_document->invoiceDate));
 }
 
 QString SalesReturnController::customerLine() const
 {
-    if (!m_sale)
+    if (!m_document)
         return {};
-    return t(u"auto.customer_label"_s, {{u"name"_s, m_sale->contactName.value_or(t(u"auto.walk_in"_s))}});
+    return t(u"auto.customer_label"_s, {{u"name"_s, m_document->contactName.value_or(t(u"auto.walk_in"_s))}});
 }
 
 QString SalesReturnController::totalLine() const
 {
-    return m_sale ? t(u"auto.original_invoice_total_amount"_s, {{u"amount"_s, returnMoneyText(m_sale->total)}}) : QString();
+    return m_document ? t(u"auto.original_invoice_total_amount"_s, {{u"amount"_s, returnMoneyText(m_document->total)}}) : QString();
 }
 
 QVariantList SalesReturnController::items() const
 {
-    return returnLineRows(m_steps, m_sale, u"soldLine"_s, [](const SaleLookupItem& item) {
+    return returnLineRows(m_steps, m_document, u"soldLine"_s, [](const SaleLookupItem& item) {
         QString sold = t(u"auto.sold_qty_price"_s, {{u"qty"_s, qtyText(item.quantitySold)}, {u"price"_s, returnMoneyText(item.unitPrice)}});
         if (item.vatRate > 0)
             sold += lineVatNote(item.vatRate);
@@ -96,10 +96,10 @@ QStringList SalesReturnController::refundMethods() const
 
 double SalesReturnController::refundTotal() const
 {
-    if (!m_sale)
+    if (!m_document)
         return 0;
     double sum = 0;
-    forEachChosenLine(m_steps, m_sale->items,
+    forEachChosenLine(m_steps, m_document->items,
         [&sum](const SaleLookupItem& item, double q) { sum += returnedLineValue(q, item.unitPrice, item.vatRate); });
     // To the paisa as the server books it: a return in doubt is known again by this figure.
     return Rounding::halfUp(sum, 2);
@@ -109,18 +109,18 @@ QString SalesReturnController::submitLabel() const
 {
     const bool credit = m_refundMode == u"credit"_s;
     // Cash goes back only as far as it came in; the rest of the refund cancels the due.
-    const double amount = !credit && m_sale && m_sale->paid ? std::min(refundTotal(), *m_sale->paid) : refundTotal();
+    const double amount = !credit && m_document && m_document->paid ? std::min(refundTotal(), *m_document->paid) : refundTotal();
     return t(credit ? u"auto.issue_credit_note_amount"_s : u"auto.give_refund_amount"_s, {{u"amount"_s, returnMoneyText(amount)}});
 }
 
 bool SalesReturnController::returnInDoubt() const
 {
-    return m_sale && MoneyWrites::heldUnder(saleReturnWritePrefix(m_sale->invoiceNumber)).has_value();
+    return m_document && MoneyWrites::heldUnder(saleReturnWritePrefix(m_document->invoiceNumber)).has_value();
 }
 
 QList<ReturnLine> SalesReturnController::returnLines() const
 {
-    return chosenReturnLines<ReturnLine>(m_steps, m_sale, [](const SaleLookupItem& item, double q) {
+    return chosenReturnLines<ReturnLine>(m_steps, m_document, [](const SaleLookupItem& item, double q) {
         return ReturnLine{item.productId, item.description, q, item.unitPrice, item.vatRate};
     });
 }
@@ -134,7 +134,7 @@ QCoro::Task<> SalesReturnController::runLookup()
     QPointer guard{this};
     m_lookingUp = true;
     setErrorText(QString());
-    m_sale.reset();
+    m_document.reset();
     m_steps.clear();
     emit changed();
     std::optional<SaleLookup> found;
@@ -157,8 +157,8 @@ QCoro::Task<> SalesReturnController::runLookup()
     if (found) {
         ReturnsKnownHere::sales().fillReturned(found->invoiceNumber, found->items);
         ReturnsKnownHere::shareAcrossLines(found->items, &SaleLookupItem::quantitySold);
-        m_sale = found;
-        if (!m_sale->contactId)
+        m_document = found;
+        if (!m_document->contactId)
             m_refundMode = u"cash"_s;
     } else {
         // The form's error line, worded anew on each switch of language while it shows.
@@ -170,7 +170,7 @@ QCoro::Task<> SalesReturnController::runLookup()
 
 QCoro::Task<bool> SalesReturnController::runSubmit()
 {
-    if (!m_sale || busy())
+    if (!m_document || busy())
         co_return false;
     const QList<ReturnLine> lines = returnLines();
     // With nothing chosen, a return of the sale in doubt is still sent again as it went
@@ -187,7 +187,7 @@ QCoro::Task<bool> SalesReturnController::runSubmit()
     // answer is in; then it goes, whatever the answer, so a failed post is not sent again
     // from here to the other company's server.
     const quint64 epoch = DbEpoch::instance().value();
-    const SaleLookup sale = *m_sale;
+    const SaleLookup sale = *m_document;
     const QString note = m_note.trimmed();
     // This return of these lines, whichever screen sent it first: while its answer is in
     // doubt the request sent then goes again (its note and method as they were), also

@@ -18,7 +18,7 @@ namespace brovan {
 // at the quantity sold) and settles it as a cash refund or, for a sale with a customer,
 // as a credit note. Online only. The posted return keeps its request id until the
 // server has taken it, so a retry after a lost answer refunds once.
-class SalesReturnController : public ReturnFormController {
+class SalesReturnController : public ReturnFormOf<SaleLookup> {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString invoiceNumber READ invoiceNumber WRITE setInvoiceNumber NOTIFY changed)
@@ -39,14 +39,14 @@ class SalesReturnController : public ReturnFormController {
     Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY changed)
     Q_PROPERTY(bool returnInDoubt READ returnInDoubt NOTIFY changed)
 public:
-    using ReturnFormController::ReturnFormController;
+    using ReturnFormOf::ReturnFormOf;
 
     QString invoiceNumber() const { return m_invoiceNumber; }
     void setInvoiceNumber(const QString& n);
     bool lookingUp() const { return m_lookingUp; }
     bool canLookUp() const { return !m_lookingUp && !busy(); }
-    bool hasSale() const { return m_sale.has_value(); }
-    const std::optional<SaleLookup>& sale() const { return m_sale; }
+    bool hasSale() const { return hasDocument(); }
+    const std::optional<SaleLookup>& sale() const { return m_document; }
     QString saleHeadline() const;
     QString customerLine() const;
     QString totalLine() const;
@@ -56,7 +56,7 @@ public:
     QString refundMethod() const { return m_refundMethod; }
     void setRefundMethod(const QString& method);
     QStringList refundMethods() const;
-    bool creditAllowed() const { return m_sale && m_sale->contactId.has_value(); }
+    bool creditAllowed() const { return m_document && m_document->contactId.has_value(); }
     double refundTotal() const;
     QString submitLabel() const;
     // A return of the sale in doubt can be sent again with nothing chosen: the server's
@@ -79,18 +79,11 @@ signals:
     // The server took the return: the dialog's lines, then the screen closes.
     void completed(const QVariantMap& result);
 
-protected:
-    int lineCount() const override { return m_sale ? int(m_sale->items.size()) : 0; }
-    double returnableAt(int position) const override { return m_sale->items[position].returnable(); }
-    bool hasDocument() const override { return m_sale.has_value(); }
-    void forgetDocument() override { m_sale.reset(); }
-
 private:
-    // The looked-up sale goes with what was chosen of it and the note.
+    // The looked-up sale (m_document) goes with what was chosen of it and the note.
 
     QString m_invoiceNumber;
     bool m_lookingUp = false;
-    std::optional<SaleLookup> m_sale;
     QString m_refundMode = QStringLiteral("cash");
     QString m_refundMethod = QStringLiteral("cash");
 };

@@ -1,0 +1,10 @@
+#include "core/ui/stream_list_controller.h"
+
+namespace brovan {
+
+void StreamListController::retry()
+{
+    m_refresh();
+}
+
+} // namespace brovan
