@@ -129,7 +129,7 @@ public:
         using Rows = std::vector<typename T::Row>;
         return watchQuery<std::shared_ptr<const Rows>>(
             [table = T(table), tail = std::move(tail)](DbConnection& c) {
-                return std::make_shared<const Rows>(c.select(table, tail));
+                return std::make_shared<const Rows>(c.selectReserved(table, tail));
             },
             parent);
     }

@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QString>
 #include <QVariantList>
+#include <algorithm>
 #include <optional>
 #include <type_traits>
 #include <vector>
@@ -187,6 +188,22 @@ public:
         Statement st = prepare(selectSql(table.meta(), tail));
         st.bindAll(args);
         std::vector<typename T::Row> rows;
+        while (st.step())
+            rows.push_back(T::read(st, 0));
+        return rows;
+    }
+    // The same, with room made first for every row of the table, so a long list (a
+    // picker's 100,000 products) is not grown by doubling: each step moved every row read
+    // so far into memory touched for the first time, about twice the list's size in all.
+    // Counting all rows, not the tail's, lets the engine walk the table's narrowest index.
+    template <class T>
+    std::vector<typename T::Row> selectReserved(const T& table, const QString& tail = {})
+    {
+        const qint64 all
+            = scalar(QStringLiteral("SELECT count(*) FROM \"") + table.actualTableName() + QStringLiteral("\"")).toLongLong();
+        Statement st = prepare(selectSql(table.meta(), tail));
+        std::vector<typename T::Row> rows;
+        rows.reserve(size_t(std::max<qint64>(all, 0)));
         while (st.step())
             rows.push_back(T::read(st, 0));
         return rows;

@@ -5,6 +5,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstring>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
@@ -163,7 +166,9 @@ QVariant Statement::value(int i) const
     case SQLITE_FLOAT:
         return QVariant(sqlite3_column_double(m_stmt, i));
     case SQLITE_TEXT:
-        return QVariant(readText(i, {}));
+        // Decoded as read: only the typed readers share a repeated text (`sharedText`).
+        return QVariant(QString::fromUtf8(
+            reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i)), sqlite3_column_bytes(m_stmt, i)));
     case SQLITE_BLOB: {
         const auto* p = static_cast<const char*>(sqlite3_column_blob(m_stmt, i));
         return QVariant(QByteArray(p, sqlite3_column_bytes(m_stmt, i)));
@@ -222,7 +227,24 @@ QString Statement::readText(int i, QStringView what) const
             requireValue(i, what);
         return QString();
     }
-    return QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, i));
+    return sharedText(i, p, sqlite3_column_bytes(m_stmt, i));
+}
+
+QString Statement::sharedText(int i, const char* utf8, int bytes) const
+{
+    if (bytes > kSharedTextBytes || i < 0)
+        return QString::fromUtf8(utf8, bytes);
+    if (m_recentTexts.empty())
+        m_recentTexts.resize(size_t(std::max(columnCount(), 1)));
+    if (size_t(i) >= m_recentTexts.size())
+        return QString::fromUtf8(utf8, bytes);
+    RecentText& recent = m_recentTexts[size_t(i)];
+    if (!recent.filled || recent.bytes.size() != size_t(bytes) || std::memcmp(recent.bytes.data(), utf8, size_t(bytes)) != 0) {
+        recent.bytes.assign(utf8, size_t(bytes));
+        recent.value = QString::fromUtf8(utf8, bytes);
+        recent.filled = true;
+    }
+    return recent.value;
 }
 
 QByteArrayView Statement::readUtf8(int i, QStringView what) const

@@ -9,6 +9,8 @@
 #include <QVariant>
 #include <array>
 #include <optional>
+#include <string>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -101,6 +103,7 @@ private:
     static constexpr QStringView literal(const char16_t (&what)[N]) { return QStringView(what, qsizetype(N) - 1); }
     void requireValue(int i, QStringView what) const;
     QDateTime localTime(int i, qint64 secs) const;
+    QString sharedText(int i, const char* utf8, int bytes) const;
 
     // The last date-time read in a few column slots. Each local time costs a zone lookup,
     // and dates repeat down a column: a pull gives every row it writes one creation time,
@@ -112,6 +115,17 @@ private:
         QDateTime value;
     };
     mutable std::array<RecentTime, 4> m_recentTimes;
+    // The last short text read in each column. Types, units, statuses and category codes
+    // repeat down a column: a repeat shares the text already decoded (one allocation per
+    // run of equal values, not one per row, and as many fewer to free with the rows).
+    // Longer texts (notes, descriptions) seldom repeat and are decoded each time.
+    struct RecentText {
+        bool filled = false;
+        std::string bytes;
+        QString value;
+    };
+    static constexpr int kSharedTextBytes = 48;
+    mutable std::vector<RecentText> m_recentTexts;
 
     DbConnection* m_connection;
     sqlite3_stmt* m_stmt;

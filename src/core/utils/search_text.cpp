@@ -44,10 +44,14 @@ QString normText(const std::optional<QString>& text)
 
 void appendNormText(QString& out, QStringView text)
 {
+    // Written through a pointer into room made once: the fold never lengthens a text (a
+    // run of blanks becomes at most one, a nukta joins its letter, joiners go), and a
+    // character appended one by one checked the string's room and sharing every time.
     const qsizetype start = out.size();
-    out.reserve(start + text.size());
+    out.resize(start + text.size());
+    char16_t* const first = reinterpret_cast<char16_t*>(out.data()) + start;
+    char16_t* d = first;
     bool pendingBlank = false;
-    bool any = false;
     for (qsizetype i = 0; i < text.size(); ++i) {
         char16_t c = text[i].unicode();
         if (c == 0x200C || c == 0x200D)
@@ -60,7 +64,7 @@ void appendNormText(QString& out, QStringView text)
             return;
         }
         if (ascii && (c == u' ' || (c >= u'\t' && c <= u'\r'))) {
-            pendingBlank = any;
+            pendingBlank = d != first;
             continue;
         }
         if (c == 0x09A1 || c == 0x09A2 || c == 0x09AF) {
@@ -70,11 +74,11 @@ void appendNormText(QString& out, QStringView text)
             }
         }
         if (pendingBlank)
-            out += u' ';
+            *d++ = u' ';
         pendingBlank = false;
-        any = true;
-        out += QChar(c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c);
+        *d++ = c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c;
     }
+    out.truncate(start + (d - first));
 }
 
 void appendLower(QString& out, QStringView text)

@@ -7,6 +7,7 @@
 #include "core/database/repeated_text.h"
 
 #include <QTemporaryDir>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -250,6 +251,73 @@ TEST_F(StatementReaderTest, ARepeatedTextIsSharedWithTheRowBeforeAndAChangedOneD
         ++row;
     }
     EXPECT_EQ(row, 10);
+}
+
+// The typed text readers give each row its own value and share a short text with the
+// same column's row above when it held the same one (also the same digits stored once as
+// text, once as a number), never with the other column's equal text, nor a text too long
+// to be kept. A change made to one row's text never reaches another row's.
+TEST_F(StatementReaderTest, TheTextReadersShareARepeatOfTheColumnAboveAndNothingElse)
+{
+    c.execute(u"CREATE TABLE t (k INTEGER PRIMARY KEY, a, b)"_s);
+    const QString longText = QString(u"a long note of many words "_s).repeated(3);
+    const QString rows[] = {
+        u"'pcs', 'pcs'"_s,
+        u"'pcs', 'kg'"_s,  // b changes, a repeats
+        u"NULL, 'kg'"_s,
+        u"'pcs', NULL"_s,  // a repeats across a NULL
+        u"'12', 12"_s,     // the same digits, as text and as a number
+        u"12, '12'"_s,
+        u"'', ''"_s,
+        u"NULL, ''"_s,
+        u"'%1', '%1'"_s.arg(longText),
+        u"'%1', 'কেজি'"_s.arg(longText),
+        u"'কেজি', 'কেজি'"_s,
+    };
+    int k = 0;
+    for (const QString& r : rows)
+        c.execute(u"INSERT INTO t VALUES (%1, %2)"_s.arg(++k).arg(r));
+
+    Statement expected = c.prepare(u"SELECT a, b FROM t ORDER BY k"_s);
+    std::vector<std::array<QVariant, 2>> want;
+    while (expected.step())
+        want.push_back({expected.value(0), expected.value(1)});
+    ASSERT_EQ(want.size(), std::size(rows));
+
+    Statement st = c.prepare(u"SELECT a, b FROM t ORDER BY k"_s);
+    std::array<std::optional<QString>, 2> above;
+    size_t row = 0;
+    while (st.step()) {
+        for (int col = 0; col < 2; ++col) {
+            SCOPED_TRACE(testing::Message() << "row " << row << " column " << col);
+            const QVariant& v = want[row][size_t(col)];
+            std::optional<QString> got = st.readTextOpt(col);
+            ASSERT_EQ(bool(got), v.isValid());
+            if (!got) {
+                EXPECT_TRUE(st.readText(col, {}).isNull());
+                above[size_t(col)].reset();
+                continue;
+            }
+            EXPECT_EQ(*got, v.toString());
+            EXPECT_FALSE(got->isNull());
+            EXPECT_EQ(st.readText(col, u"t.x"), *got);
+            const std::optional<QString>& prev = above[size_t(col)];
+            // (Empty texts all share Qt's one empty string.)
+            if (!got->isEmpty()) {
+                const bool repeat = prev && *prev == *got && *got != longText;
+                EXPECT_EQ(prev && got->isSharedWith(*prev), repeat);
+            }
+            // The other column's equal text is its own.
+            const QString other = st.readText(1 - col, {});
+            if (other == *got && !got->isEmpty())
+                EXPECT_FALSE(got->isSharedWith(other));
+            above[size_t(col)] = *got;
+            // Changed in place here, the text the reader keeps for the next row stays.
+            got->append(u'!');
+        }
+        ++row;
+    }
+    EXPECT_EQ(row, std::size(rows));
 }
 
 // The local time of a value follows the zone of the run that reads it: the same cached

@@ -53,6 +53,10 @@ TEST_F(PickerModelTest, OneSubstringOfNameSkuOrBarcode)
     EXPECT_EQ(ids(), (QList<qint64>{2}));
     model.setFilter(u"1s"_s); // never across two fields ("…Soap" + "RS")
     EXPECT_TRUE(ids().isEmpty());
+    model.setFilter(u"111soap"_s); // nor across two products (one's barcode, the next one's name)
+    EXPECT_TRUE(ids().isEmpty());
+    model.setFilter(u"222"_s); // the last field of the last product
+    EXPECT_EQ(ids(), (QList<qint64>{3}));
     model.setFilter(u""_s);
     EXPECT_EQ(ids(), (QList<qint64>{1, 2, 3}));
 }
