@@ -1,7 +1,6 @@
 #include "features/sales/data/sales_order_models.h"
 
 #include "core/network/json_read.h"
-#include "core/network/strict_json_reads.h"
 
 #include <QJsonArray>
 
@@ -37,14 +36,14 @@ SalesOrderModel SalesOrderModel::fromJson(const QJsonObject& o)
 {
     SalesOrderModel m;
     m.id = requiredOrderId(o, u"a sales order"_s);
-    readJsonMembers<StrictJsonReads>(o, m,
-        {{u"orderNumber", &SalesOrderModel::orderNumber}, {u"contactName", &SalesOrderModel::contactName},
-            {u"contactPhone", &SalesOrderModel::contactPhone}});
+    m.orderNumber = JsonRead::text(o, u"orderNumber"_s);
+    m.contactName = JsonRead::textOrNone(o, u"contactName"_s);
+    m.contactPhone = JsonRead::textOrNone(o, u"contactPhone"_s);
     JsonRead::textOrNone(o, u"contactId"_s);
-    // The status and the fulfilment keep the record's defaults when absent.
-    readJsonMembers<StrictJsonReads>(o, m,
-        {{u"orderDate", &SalesOrderModel::orderDate}, {u"status", &SalesOrderModel::status},
-            {u"fulfillmentStatus", &SalesOrderModel::fulfillmentStatus}, {u"totalAmount", &SalesOrderModel::totalAmount}});
+    m.orderDate = JsonRead::isoDate(o.value(u"orderDate"_s));
+    m.status = JsonRead::text(o, u"status"_s, u"draft"_s);
+    m.fulfillmentStatus = JsonRead::text(o, u"fulfillmentStatus"_s, u"unfulfilled"_s);
+    m.totalAmount = JsonRead::number(o.value(u"totalAmount"_s));
     for (const QJsonValue& line : JsonRead::listOrEmpty(o.value(u"items"_s), u"the order's items"_s)) {
         if (!line.isObject())
             throw JsonFormatError(u"a sales order line that is not an object"_s);
@@ -57,13 +56,14 @@ DeliveryNoteModel DeliveryNoteModel::fromJson(const QJsonObject& o)
 {
     DeliveryNoteModel m;
     m.id = requiredOrderId(o, u"a delivery note"_s);
-    readJsonMembers<StrictJsonReads>(o, m,
-        {{u"deliveryNumber", &DeliveryNoteModel::deliveryNumber}, {u"orderNumber", &DeliveryNoteModel::orderNumber},
-            {u"contactName", &DeliveryNoteModel::contactName}, {u"deliveryDate", &DeliveryNoteModel::deliveryDate}});
+    m.deliveryNumber = JsonRead::text(o, u"deliveryNumber"_s);
+    m.orderNumber = JsonRead::textOrNone(o, u"orderNumber"_s);
+    m.contactName = JsonRead::textOrNone(o, u"contactName"_s);
+    m.deliveryDate = JsonRead::isoDate(o.value(u"deliveryDate"_s));
     m.itemCount = JsonRead::integerPart(o.value(u"itemCount"_s), u"a delivery note's itemCount"_s);
-    readJsonMembers<StrictJsonReads>(o, m,
-        {{u"totalQty", &DeliveryNoteModel::totalQty}, {u"reversalOfId", &DeliveryNoteModel::reversalOfId},
-            {u"reversedAt", &DeliveryNoteModel::reversedAt}});
+    m.totalQty = JsonRead::number(o.value(u"totalQty"_s));
+    m.reversalOfId = JsonRead::textOrNone(o, u"reversalOfId"_s);
+    m.reversedAt = JsonRead::isoDate(o.value(u"reversedAt"_s));
     return m;
 }
 
