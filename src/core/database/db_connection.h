@@ -195,7 +195,8 @@ public:
     // The same, with room made first for every row of the table, so a long list (a
     // picker's 100,000 products) is not grown by doubling: each step moved every row read
     // so far into memory touched for the first time, about twice the list's size in all.
-    // Counting all rows, not the tail's, lets the engine walk the table's narrowest index.
+    // Counting all rows, not the tail's, lets the engine walk the table's narrowest index;
+    // the room of rows the tail leaves out (inactive products) is reserved, not touched.
     template <class T>
     std::vector<typename T::Row> selectReserved(const T& table, const QString& tail = {})
     {

@@ -264,6 +264,7 @@ TEST_F(StatementReaderTest, TheTextReadersShareARepeatOfTheColumnAboveAndNothing
     const QString rows[] = {
         u"'pcs', 'pcs'"_s,
         u"'pcs', 'kg'"_s,  // b changes, a repeats
+        u"'box', 'kg'"_s,  // a changes to a text of the same length
         u"NULL, 'kg'"_s,
         u"'pcs', NULL"_s,  // a repeats across a NULL
         u"'12', 12"_s,     // the same digits, as text and as a number
