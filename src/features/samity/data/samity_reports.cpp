@@ -5,6 +5,7 @@
 #include "core/export/export_exception.h"
 #include "core/export/report_exporter.h"
 #include "core/network/api_client.h"
+#include "core/network/json_members.h"
 #include "core/network/path_segment.h"
 #include "core/utils/calendar_days.h"
 #include "core/utils/fmt.h"
@@ -73,6 +74,24 @@ std::optional<QJsonArray> listOf(const QJsonValue& answer)
     return std::nullopt;
 }
 
+// How the reports' members are read, by their type (json_members.h): texts, counts and
+// figures as above; a date that does not parse is none.
+struct ReportReads {
+    template <typename T>
+    using Member = JsonMemberOf<T, std::optional<QString>, int, double, std::optional<QDateTime>>;
+    static std::optional<QString> read(const QJsonObject& o, const QString& key, const std::optional<QString>&)
+    {
+        return textOf(o.value(key));
+    }
+    static int read(const QJsonObject& o, const QString& key, int) { return integerOf(o.value(key)); }
+    static double read(const QJsonObject& o, const QString& key, double) { return numberOf(o.value(key)); }
+    static std::optional<QDateTime> read(const QJsonObject& o, const QString& key, const std::optional<QDateTime>&)
+    {
+        const QDateTime at = Fmt::parse(o.value(key).toVariant());
+        return at.isValid() ? std::optional<QDateTime>(at) : std::nullopt;
+    }
+};
+
 } // namespace samity_reports_read
 
 using namespace samity_reports_read;
@@ -80,15 +99,11 @@ using namespace samity_reports_read;
 SamityOverdueRow SamityOverdueRow::fromJson(const QJsonObject& o)
 {
     SamityOverdueRow r;
-    r.loanNo = textOf(o.value(u"loanNo"_s));
-    r.memberCode = textOf(o.value(u"memberCode"_s));
-    r.memberName = textOf(o.value(u"memberName"_s));
-    r.installmentNo = integerOf(o.value(u"installmentNo"_s));
-    const QDateTime due = Fmt::parse(o.value(u"dueDate"_s).toVariant());
-    if (due.isValid())
-        r.dueDate = due;
-    r.paidAmount = numberOf(o.value(u"paidAmount"_s));
-    r.outstanding = numberOf(o.value(u"outstanding"_s));
+    readJsonMembers<ReportReads, SamityOverdueRow>(o, r,
+        {{u"loanNo", &SamityOverdueRow::loanNo}, {u"memberCode", &SamityOverdueRow::memberCode},
+            {u"memberName", &SamityOverdueRow::memberName}, {u"installmentNo", &SamityOverdueRow::installmentNo},
+            {u"dueDate", &SamityOverdueRow::dueDate}, {u"paidAmount", &SamityOverdueRow::paidAmount},
+            {u"outstanding", &SamityOverdueRow::outstanding}});
     return r;
 }
 
@@ -104,11 +119,10 @@ int SamityOverdueRow::daysLate(const QDateTime& asOf) const
 SamityTopsheet SamityTopsheet::fromJson(const QJsonObject& o)
 {
     SamityTopsheet t;
-    t.savingsDeposit = numberOf(o.value(u"savingsDeposit"_s));
-    t.savingsWithdraw = numberOf(o.value(u"savingsWithdraw"_s));
-    t.loanCollected = numberOf(o.value(u"loanCollected"_s));
-    t.penaltyCollected = numberOf(o.value(u"penaltyCollected"_s));
-    t.netCashIn = numberOf(o.value(u"netCashIn"_s));
+    readJsonMembers<ReportReads, SamityTopsheet>(o, t,
+        {{u"savingsDeposit", &SamityTopsheet::savingsDeposit}, {u"savingsWithdraw", &SamityTopsheet::savingsWithdraw},
+            {u"loanCollected", &SamityTopsheet::loanCollected}, {u"penaltyCollected", &SamityTopsheet::penaltyCollected},
+            {u"netCashIn", &SamityTopsheet::netCashIn}});
     return t;
 }
 

@@ -17,15 +17,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
 
-namespace samity_report_ctl {
-
-QString sourceText(int s)
-{
-    return ReportFreshness::sourceName(ReportSource(s));
-}
-
-} // namespace samity_report_ctl
-
 void SamityDatedReport::setActive(bool on)
 {
     if (!assignIfChanged(m_active, on))
@@ -38,6 +29,19 @@ void SamityDatedReport::setActive(bool on)
 bool SamityDatedReport::pickable(const QDate& day) const
 {
     return day.isValid() && day >= QDate(2000, 1, 1) && day <= maximumDate();
+}
+
+void SamityDatedReport::pickDate(const QDate& day)
+{
+    if (!pickable(day))
+        return;
+    choose(day);
+    reload();
+}
+
+QString SamityDatedReport::source() const
+{
+    return ReportFreshness::sourceName(ReportSource(m_source));
 }
 
 // ---- daily collection sheet ----
@@ -63,16 +67,6 @@ QString SamityDailyCollectionController::dateText() const
 QDate SamityDailyCollectionController::maximumDate() const
 {
     return BusinessDay::dayOf(Platform::clock().now());
-}
-
-QString SamityDailyCollectionController::source() const
-{
-    return samity_report_ctl::sourceText(m_source);
-}
-
-QDateTime SamityDailyCollectionController::cachedAt() const
-{
-    return m_cachedAt;
 }
 
 QString SamityDailyCollectionController::netCashText() const
@@ -108,14 +102,6 @@ void SamityDailyCollectionController::reload()
     runLoad(m_date, ++m_generation);
 }
 
-void SamityDailyCollectionController::pickDate(const QDate& day)
-{
-    if (!pickable(day))
-        return;
-    m_date = day;
-    reload();
-}
-
 QCoro::Task<void> SamityDailyCollectionController::runLoad(QDate day, quint64 generation)
 {
     QPointer guard{this};
@@ -126,8 +112,7 @@ QCoro::Task<void> SamityDailyCollectionController::runLoad(QDate day, quint64 ge
     if (generation != m_generation || day != m_date)
         co_return;
     m_sheet = sheet ? std::make_unique<SamityTopsheet>(*sheet) : nullptr;
-    m_source = int(result.source);
-    m_cachedAt = result.cachedAt.value_or(QDateTime());
+    keepFreshness(result);
     m_loading = false;
     emit changed();
 }
@@ -165,16 +150,6 @@ void SamityOverdueController::setSearchText(const QString& text)
     emit changed();
 }
 
-QString SamityOverdueController::source() const
-{
-    return samity_report_ctl::sourceText(int(m_report->source));
-}
-
-QDateTime SamityOverdueController::cachedAt() const
-{
-    return m_report->cachedAt.value_or(QDateTime());
-}
-
 bool SamityOverdueController::hasReport() const
 {
     return !m_loading && !m_report->rows.empty();
@@ -209,14 +184,6 @@ void SamityOverdueController::reload()
     runLoad(m_asOf, ++m_generation);
 }
 
-void SamityOverdueController::pickDate(const QDate& day)
-{
-    if (!pickable(day))
-        return;
-    m_asOf = day.startOfDay();
-    reload();
-}
-
 QCoro::Task<void> SamityOverdueController::runLoad(QDateTime asOf, quint64 generation)
 {
     QPointer guard{this};
@@ -228,6 +195,7 @@ QCoro::Task<void> SamityOverdueController::runLoad(QDateTime asOf, quint64 gener
     if (generation != m_generation || asOf != m_asOf)
         co_return;
     *m_report = std::move(report);
+    keepFreshness(*m_report);
     m_loading = false;
     rebuild();
     emit changed();

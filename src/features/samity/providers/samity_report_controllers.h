@@ -15,15 +15,18 @@ struct SamityListReport;
 struct SamityTopsheet;
 
 // A server report of one chosen day: loading until the answer for that day came, the
-// latest day that can be picked, and off until the first load is asked for (a test or a
-// view can choose the day first). Each load is numbered: an answer overtaken by a newer
-// load is dropped.
+// latest day that can be picked, where the figures shown came from (live, cached with
+// the time they were kept, or none), and off until the first load is asked for (a test
+// or a view can choose the day first). Each load is numbered: an answer overtaken by a
+// newer load is dropped.
 class SamityDatedReport : public QObject {
     Q_OBJECT
     QML_ANONYMOUS
     Q_PROPERTY(QDateTime maximumDate READ maximumMoment NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(bool active READ active WRITE setActive NOTIFY changed)
+    Q_PROPERTY(QString source READ source NOTIFY changed)
+    Q_PROPERTY(QDateTime cachedAt READ cachedAt NOTIFY changed)
 public:
     using QObject::QObject;
 
@@ -33,18 +36,36 @@ public:
     bool active() const { return m_active; }
     // Switched on, the report loads.
     void setActive(bool on);
+    QString source() const;
+    QDateTime cachedAt() const { return m_cachedAt; }
     virtual void reload() = 0;
+    // A picked day (one before 2000 or after the latest day is refused); its load follows.
+    Q_INVOKABLE void pickDate(const QDate& day);
 
 signals:
     void changed();
 
 protected:
-    // A day the picker may give: from 2000 to the latest day.
-    bool pickable(const QDate& day) const;
+    // Takes the picked day as the report's own date.
+    virtual void choose(const QDate& day) = 0;
+    // The freshness of the answer now shown: its source and when it was kept.
+    template <class Answer>
+    void keepFreshness(const Answer& answer)
+    {
+        m_source = int(answer.source);
+        m_cachedAt = answer.cachedAt.value_or(QDateTime());
+    }
 
     bool m_active = false;
     bool m_loading = true;
     quint64 m_generation = 0;
+
+private:
+    // A day the picker may give: from 2000 to the latest day.
+    bool pickable(const QDate& day) const;
+
+    int m_source = 2; // ReportSource::None
+    QDateTime m_cachedAt;
 };
 
 // The daily collection sheet: the server's cash figures of one chosen day with their
@@ -58,8 +79,6 @@ class SamityDailyCollectionController : public SamityDatedReport {
     Q_PROPERTY(QString dateText READ dateText NOTIFY changed)
     Q_PROPERTY(QDateTime dateMoment READ dateMoment NOTIFY changed)
     Q_PROPERTY(bool hasFigures READ hasFigures NOTIFY changed)
-    Q_PROPERTY(QString source READ source NOTIFY changed)
-    Q_PROPERTY(QDateTime cachedAt READ cachedAt NOTIFY changed)
     Q_PROPERTY(QString netCashText READ netCashText NOTIFY changed)
     Q_PROPERTY(QString depositText READ depositText NOTIFY changed)
     Q_PROPERTY(QString withdrawText READ withdrawText NOTIFY changed)
@@ -74,8 +93,6 @@ public:
     QDate maximumDate() const override;
     QDateTime dateMoment() const { return m_date.startOfDay(); }
     bool hasFigures() const { return bool(m_sheet); }
-    QString source() const;
-    QDateTime cachedAt() const;
     QString netCashText() const;
     QString depositText() const;
     QString withdrawText() const;
@@ -83,16 +100,13 @@ public:
     QString penaltyText() const;
 
     Q_INVOKABLE void reload() override;
-    // A picked day (after today is refused); the load for it follows.
-    Q_INVOKABLE void pickDate(const QDate& day);
 
 private:
+    void choose(const QDate& day) override { m_date = day; }
     QCoro::Task<void> runLoad(QDate day, quint64 generation);
 
     QDate m_date;
     std::unique_ptr<SamityTopsheet> m_sheet;
-    int m_source = 2; // ReportSource::None
-    QDateTime m_cachedAt;
 };
 
 // The overdue report: the server's overdue instalments as of a chosen moment, searched
@@ -105,8 +119,6 @@ class SamityOverdueController : public SamityDatedReport {
     Q_PROPERTY(QString asOfText READ asOfText NOTIFY changed)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY changed)
     Q_PROPERTY(bool sharing READ sharing NOTIFY changed)
-    Q_PROPERTY(QString source READ source NOTIFY changed)
-    Q_PROPERTY(QDateTime cachedAt READ cachedAt NOTIFY changed)
     // Every row shown: {member, loanNo, installment, dueDate, daysLate, tone, due, paid}.
     Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
     Q_PROPERTY(int count READ count NOTIFY changed)
@@ -124,8 +136,6 @@ public:
     QString searchText() const { return m_search; }
     void setSearchText(const QString& text);
     bool sharing() const { return m_sharing; }
-    QString source() const;
-    QDateTime cachedAt() const;
     QVariantList rows() const { return m_shown; }
     int count() const { return int(m_shown.size()); }
     bool hasReport() const;
@@ -136,14 +146,14 @@ public:
     double total() const { return m_total; }
 
     Q_INVOKABLE void reload() override;
-    // The start of the picked day becomes the as-of moment.
-    Q_INVOKABLE void pickDate(const QDate& day);
     Q_INVOKABLE void clearSearch() { setSearchText(QString()); }
     Q_INVOKABLE void sharePdf();
     // For tests: as of an exact moment.
     void setAsOf(const QDateTime& t);
 
 private:
+    // The start of the picked day becomes the as-of moment.
+    void choose(const QDate& day) override { m_asOf = day.startOfDay(); }
     QCoro::Task<void> runLoad(QDateTime asOf, quint64 generation);
     QCoro::Task<void> runShare(QDate asOf);
     void rebuild();
