@@ -89,12 +89,7 @@ FinalSettlementDto FinalSettlementDto::fromJson(const QJsonObject& o)
         {u"totalDeductions", u"ui_hr.labels.total_deductions"},
     };
     FinalSettlementDto d;
-    for (const auto& [key, label] : rows) {
-        const QString k = QString::fromUtf16(key);
-        if (o.contains(k))
-            d.lines.push_back({HrMoney::hrNum(o.value(k)), Localization::instance().t(QString::fromUtf16(label)),
-                QString::fromUtf16(label)});
-    }
+    d.lines = HrMoney::labelledAmounts(o, rows);
     for (const QString& k : {u"netPayable"_s, u"netSettlement"_s, u"total"_s}) {
         const QJsonValue v = o.value(k);
         if (!v.isNull() && !v.isUndefined()) {

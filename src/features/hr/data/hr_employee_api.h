@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/network/json_read.h"
+#include "features/hr/data/hr_money.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -50,13 +51,7 @@ struct SalaryRevisionDto {
     static SalaryRevisionDto fromJson(const QJsonObject& o);
 };
 
-struct SettlementLine {
-    double amount = 0;
-    QString label;
-    // The label's translation key: a settlement kept on screen names its lines again in
-    // the page's language when that changes.
-    QString labelKey;
-};
+using SettlementLine = HrMoney::LabelledAmount;
 
 struct FinalSettlementDto {
     std::vector<SettlementLine> lines;

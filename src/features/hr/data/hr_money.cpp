@@ -27,6 +27,23 @@ QString labelOf(const QString& code, std::initializer_list<std::pair<const char1
     return otherwise;
 }
 
+std::vector<LabelledAmount> labelledAmounts(const QJsonObject& o,
+    std::span<const std::pair<const char16_t*, const char16_t*>> table, bool (*keep)(const QString& key, double amount))
+{
+    std::vector<LabelledAmount> out;
+    for (const auto& [key, label] : table) {
+        const QString k = QString::fromUtf16(key);
+        if (!o.contains(k))
+            continue;
+        const double amount = hrNum(o.value(k));
+        if (!keep || keep(k, amount)) {
+            const QString labelKey = QString::fromUtf16(label);
+            out.push_back({amount, Localization::instance().t(labelKey), labelKey});
+        }
+    }
+    return out;
+}
+
 double advanceOutstanding(double amount, double recovered)
 {
     const double x = amount - recovered;

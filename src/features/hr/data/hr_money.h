@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -40,6 +42,20 @@ QString payRateUnit(const std::optional<QString>& payType);
 // `otherwise`.
 QString labelOf(const QString& code, std::initializer_list<std::pair<const char16_t*, const char16_t*>> table,
     const QString& otherwise);
+
+// One labelled figure of an answer (a payslip's or a final settlement's line), with its
+// label's translation key: a figure kept on screen is named again in the page's language
+// when that changes.
+struct LabelledAmount {
+    double amount = 0;
+    QString label;
+    QString labelKey;
+};
+// The figures of `o` under the keys of `table` ({key, label key}), read leniently, in the
+// table's order; a key that `o` does not hold is left out, and so is one `keep` refuses.
+std::vector<LabelledAmount> labelledAmounts(const QJsonObject& o,
+    std::span<const std::pair<const char16_t*, const char16_t*>> table,
+    bool (*keep)(const QString& key, double amount) = nullptr);
 
 } // namespace HrMoney
 

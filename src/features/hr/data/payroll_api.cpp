@@ -135,25 +135,13 @@ std::vector<PayslipLine> PayslipDto::lines(const QJsonValue& v, bool earnings)
         {u"otherDeductions", u"ui_hr.labels.other_deductions"},
         {u"totalDeductions", u"ui_hr.labels.total_deductions"},
     };
-    std::vector<PayslipLine> out;
     if (!v.isObject())
-        return out;
-    const QJsonObject o = v.toObject();
-    const auto walk = [&](const auto& table) {
-        for (const auto& [key, label] : table) {
-            const QString k = QString::fromUtf16(key);
-            if (!o.contains(k))
-                continue;
-            const double amount = payrollNum(o.value(k));
-            if (amount != 0 || k == u"grossSalary"_s || k == u"totalDeductions"_s)
-                out.push_back({amount, Localization::instance().t(QString::fromUtf16(label)), QString::fromUtf16(label)});
-        }
+        return {};
+    const auto keep = [](const QString& key, double amount) {
+        return amount != 0 || key == u"grossSalary"_s || key == u"totalDeductions"_s;
     };
-    if (earnings)
-        walk(kEarnings);
-    else
-        walk(kDeductions);
-    return out;
+    using Labels = std::span<const std::pair<const char16_t*, const char16_t*>>;
+    return HrMoney::labelledAmounts(v.toObject(), earnings ? Labels(kEarnings) : Labels(kDeductions), keep);
 }
 
 PayslipDto PayslipDto::fromJson(const QJsonObject& o, const QStringList& attendanceOrder)

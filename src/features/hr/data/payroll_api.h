@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/hr/data/hr_money.h"
+
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QList>
@@ -48,13 +50,7 @@ struct PayrollPeriodDetailDto {
     QVariantMap toVariant() const;
 };
 
-struct PayslipLine {
-    double amount = 0;
-    QString label;
-    // The label's translation key: a payslip kept on screen names its lines again in the
-    // page's language when that changes.
-    QString labelKey;
-};
+using PayslipLine = HrMoney::LabelledAmount;
 
 struct PayslipDto {
     int year = 0;
