@@ -334,7 +334,7 @@ void SamityMemberPickerController::rebuild()
 }
 
 QVariantList SamityMemberPickerController::rows() const { return m_rows; }
-bool SamityMemberPickerController::loading() const { return !m_members->isReady() && m_members->error().isEmpty(); }
+bool SamityMemberPickerController::loading() const { return samity_watch::watchLoading(m_members); }
 QString SamityMemberPickerController::loadError() const { return m_members->error(); }
 int SamityMemberPickerController::total() const
 {
@@ -475,7 +475,7 @@ QVariantList SamitySavingsController::accounts() const { return m->rows; }
 QString SamitySavingsController::totalActive() const { return Fmt::money(m->total); }
 int SamitySavingsController::shownCount() const { return int(m->rows.size()); }
 int SamitySavingsController::allCount() const { return m->all; }
-bool SamitySavingsController::loading() const { return !m->accounts->isReady() && m->accounts->error().isEmpty(); }
+bool SamitySavingsController::loading() const { return samity_watch::watchLoading(m->accounts); }
 QString SamitySavingsController::loadError() const { return m->accounts->error(); }
 bool SamitySavingsController::canManage() const { return AccessControlProvider::instance().can(u"samity.savings.manage"_s); }
 bool SamitySavingsController::canTransact() const { return AccessControlProvider::instance().can(u"samity.savings.transact"_s); }

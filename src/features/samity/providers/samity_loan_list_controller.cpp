@@ -123,15 +123,12 @@ double SamityLoanListController::total() const { return d->total; }
 
 bool SamityLoanListController::loading() const
 {
-    auto* l = SamityProviders::samityLoansStreamProvider();
-    return !l || (!l->isReady() && l->error().isEmpty());
+    return samity_watch::watchLoading(SamityProviders::samityLoansStreamProvider());
 }
 
 QString SamityLoanListController::loadError() const
 {
-    // The latest read's failure, also over rows an earlier read delivered.
-    auto* l = SamityProviders::samityLoansStreamProvider();
-    return l ? l->error() : QString();
+    return samity_watch::watchError(SamityProviders::samityLoansStreamProvider());
 }
 
 QVariantMap SamityLoanListController::selected() const

@@ -59,7 +59,7 @@ QString SamityLoanScreen::state() const
 {
     if (m_released)
         return u"gone"_s;
-    if (!m_loan || (!m_loan->isReady() && m_loan->error().isEmpty()))
+    if (samity_watch::watchLoading(m_loan))
         return u"loading"_s;
     if (!m_loan->isReady())
         return u"error"_s;

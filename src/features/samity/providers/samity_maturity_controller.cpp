@@ -82,15 +82,12 @@ void SamityMaturityController::setBucket(int b)
 
 bool SamityMaturityController::loading() const
 {
-    auto* a = SamityProviders::samitySavingsAccountsStreamProvider();
-    return !a || (!a->isReady() && a->error().isEmpty());
+    return samity_watch::watchLoading(SamityProviders::samitySavingsAccountsStreamProvider());
 }
 
 QString SamityMaturityController::loadError() const
 {
-    // The latest read's failure, also over rows an earlier read delivered.
-    auto* a = SamityProviders::samitySavingsAccountsStreamProvider();
-    return a ? a->error() : QString();
+    return samity_watch::watchError(SamityProviders::samitySavingsAccountsStreamProvider());
 }
 
 void SamityMaturityController::retry()

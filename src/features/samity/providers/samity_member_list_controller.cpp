@@ -114,8 +114,7 @@ void SamityMemberListController::setStatusFilter(const QString& filter)
 
 bool SamityMemberListController::loading() const
 {
-    auto* m = SamityProviders::samityMembersStreamProvider();
-    return !m || (!m->isReady() && m->error().isEmpty());
+    return samity_watch::watchLoading(SamityProviders::samityMembersStreamProvider());
 }
 
 QString SamityMemberListController::error() const

@@ -3,6 +3,7 @@
 #include "core/database/live_query.h"
 
 #include <QObject>
+#include <QString>
 #include <initializer_list>
 
 namespace brovan::samity_watch {
@@ -35,6 +36,19 @@ void followStreams(Controller* self, Slot remake, std::initializer_list<LiveQuer
     for (LiveQueryBase* s : streams)
         if (s)
             QObject::connect(s, &LiveQueryBase::changed, self, remake);
+}
+
+// A watched query is loading until its first delivery or failure; one that is not open
+// (a shared stream without a database yet) is loading too.
+inline bool watchLoading(const LiveQueryBase* query)
+{
+    return !query || (!query->isReady() && query->error().isEmpty());
+}
+
+// The query's latest read failure, also over rows an earlier read delivered.
+inline QString watchError(const LiveQueryBase* query)
+{
+    return query ? query->error() : QString();
 }
 
 } // namespace brovan::samity_watch
