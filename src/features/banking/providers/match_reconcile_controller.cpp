@@ -29,20 +29,16 @@ MatchReconcileController::MatchReconcileController(QObject* parent) : BankAccoun
 
 void MatchReconcileController::accountRead()
 {
-    m_suggestions.reset();
-    m_summary.reset();
+    m_suggestions.answer.reset();
+    m_summary.answer.reset();
     emit stateChanged();
     refresh();
 }
 
 void MatchReconcileController::accountLetGo()
 {
-    m_suggestions.reset();
-    m_suggestionsError.clear();
-    m_suggestionsStale = false;
-    m_summary.reset();
-    m_summaryError.clear();
-    m_summaryStale = false;
+    m_suggestions.forget();
+    m_summary.forget();
 }
 
 bool MatchReconcileController::canReconcile() const
@@ -58,99 +54,85 @@ void MatchReconcileController::refresh()
     fetchSummary();
 }
 
-QCoro::Task<void> MatchReconcileController::fetchSuggestions()
+template <class Answer>
+QCoro::Task<void> MatchReconcileController::fetch(AccountRead<Answer> MatchReconcileController::*which,
+    QCoro::Task<std::type_identity_t<Answer>> (*ask)(QString accountId), ReadWay way)
 {
     if (!holdsAccount())
         co_return;
-    if (m_suggestionsRunning) {
-        m_suggestionsStale = true;
+    AccountRead<Answer>& read = this->*which;
+    if (read.running) {
+        read.stale = true;
         co_return;
     }
     const QString accountId = *m_serverId;
-    m_suggestionsRunning = true;
+    read.running = true;
+    if (way.tellStart)
+        emit stateChanged();
     QPointer<MatchReconcileController> guard(this);
     try {
-        MatchSuggestions answer = co_await bankImportApiProvider().matchSuggestions(accountId);
+        Answer answer = co_await ask(accountId);
         if (!guard)
             co_return;
-        // The proposals of the company whose session ended on the way are not shown.
+        // The answers of the company whose session ended on the way are not shown.
         if (inAccountSession()) {
-            m_suggestions = std::move(answer);
-            m_suggestionsError.clear();
+            read.answer = std::move(answer);
+            read.error.clear();
         }
     } catch (...) {
         if (!guard)
             co_return;
         if (inAccountSession()) {
-            m_suggestions.reset();
-            m_suggestionsError.setFailure(std::current_exception(), &BankImportApi::describeError);
+            if (!way.keepOnFailure)
+                read.answer.reset();
+            read.error.setFailure(std::current_exception(), &BankImportApi::describeError);
         }
     }
-    m_suggestionsRunning = false;
+    read.running = false;
     emit stateChanged();
-    if (std::exchange(m_suggestionsStale, false))
-        fetchSuggestions();
+    if (std::exchange(read.stale, false))
+        fetch(which, ask, way);
+}
+
+QCoro::Task<void> MatchReconcileController::fetchSuggestions()
+{
+    return fetch(&MatchReconcileController::m_suggestions,
+        [](QString accountId) { return bankImportApiProvider().matchSuggestions(std::move(accountId)); }, {});
 }
 
 QCoro::Task<void> MatchReconcileController::fetchSummary()
 {
-    if (!holdsAccount())
-        co_return;
-    if (m_summaryRunning) {
-        m_summaryStale = true;
-        co_return;
-    }
-    const QString accountId = *m_serverId;
-    m_summaryRunning = true;
-    emit stateChanged();
-    QPointer<MatchReconcileController> guard(this);
-    try {
-        ReconciliationSummary answer = co_await bankImportApiProvider().reconciliationSummary(accountId);
-        if (!guard)
-            co_return;
-        if (inAccountSession()) {
-            m_summary = answer;
-            m_summaryError.clear();
-        }
-    } catch (...) {
-        if (!guard)
-            co_return;
-        // An earlier summary stays on screen; the failure shows only without one.
-        if (inAccountSession())
-            m_summaryError.setFailure(std::current_exception(), &BankImportApi::describeError);
-    }
-    m_summaryRunning = false;
-    emit stateChanged();
-    if (std::exchange(m_summaryStale, false))
-        fetchSummary();
+    return fetch(&MatchReconcileController::m_summary,
+        [](QString accountId) { return bankImportApiProvider().reconciliationSummary(std::move(accountId)); },
+        {.keepOnFailure = true, .tellStart = true});
 }
 
 QString MatchReconcileController::suggestionsState() const
 {
-    if (m_suggestions)
-        return m_suggestions->transactions.isEmpty() ? u"empty"_s : u"list"_s;
-    if (!m_suggestionsError.isEmpty() && !m_suggestionsRunning)
+    if (m_suggestions.answer)
+        return m_suggestions.answer->transactions.isEmpty() ? u"empty"_s : u"list"_s;
+    if (!m_suggestions.error.isEmpty() && !m_suggestions.running)
         return u"error"_s;
     return u"waiting"_s;
 }
 
 QString MatchReconcileController::summaryState() const
 {
-    if (m_summary)
+    if (m_summary.answer)
         return u"figures"_s;
-    if (!m_summaryError.isEmpty() && !m_summaryRunning)
+    if (!m_summary.error.isEmpty() && !m_summary.running)
         return u"error"_s;
     return u"waiting"_s;
 }
 
 QString MatchReconcileController::matchedText() const
 {
-    return m_suggestions ? Fmt::count(m_suggestions->matched) : QString::fromUtf16(Fmt::emptyMark);
+    return m_suggestions.answer ? Fmt::count(m_suggestions.answer->matched) : QString::fromUtf16(Fmt::emptyMark);
 }
 
 QString MatchReconcileController::unmatchedText() const
 {
-    return m_suggestions ? Fmt::count(m_suggestions->unmatched) : QString::fromUtf16(Fmt::emptyMark);
+    return m_suggestions.answer ? Fmt::count(m_suggestions.answer->unmatched) : QString::fromUtf16(Fmt::emptyMark);
 }
 
 QString MatchReconcileController::scoreText(double score)
@@ -162,9 +144,9 @@ QString MatchReconcileController::scoreText(double score)
 
 QVariantMap MatchReconcileController::summaryMap() const
 {
-    if (!m_summary)
+    if (!m_summary.answer)
         return {};
-    const ReconciliationSummary& s = *m_summary;
+    const ReconciliationSummary& s = *m_summary.answer;
     const double difference = s.adjustedBalance - s.currentBalance;
     return {{u"bookBalance"_s, Fmt::money(s.currentBalance)}, {u"adjustedBalance"_s, Fmt::money(s.adjustedBalance)},
         {u"credits"_s, Fmt::money(s.unreconciledCredits)}, {u"debits"_s, Fmt::money(s.unreconciledDebits)},
@@ -174,11 +156,11 @@ QVariantMap MatchReconcileController::summaryMap() const
 QVariantList MatchReconcileController::transactions() const
 {
     QVariantList out;
-    if (!m_suggestions)
+    if (!m_suggestions.answer)
         return out;
     // Those with candidates first; the server's order kept within each group.
     std::vector<const SuggestionTxn*> order;
-    for (const SuggestionTxn& t : m_suggestions->transactions)
+    for (const SuggestionTxn& t : m_suggestions.answer->transactions)
         order.push_back(&t);
     std::stable_sort(order.begin(), order.end(),
         [](const SuggestionTxn* a, const SuggestionTxn* b) { return !a->unmatched() && b->unmatched(); });
@@ -206,9 +188,9 @@ QVariantList MatchReconcileController::transactions() const
 
 const SuggestionTxn* MatchReconcileController::findTransaction(const QString& id) const
 {
-    if (!m_suggestions)
+    if (!m_suggestions.answer)
         return nullptr;
-    for (const SuggestionTxn& t : m_suggestions->transactions)
+    for (const SuggestionTxn& t : m_suggestions.answer->transactions)
         if (t.id == id)
             return &t;
     return nullptr;

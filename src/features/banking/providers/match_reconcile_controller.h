@@ -9,6 +9,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
+#include <type_traits>
 
 namespace brovan {
 
@@ -43,12 +44,12 @@ public:
     bool synced() const { return m_serverId.has_value(); }
     bool canReconcile() const;
     QString suggestionsState() const;
-    QString suggestionsError() const { return m_suggestionsError.text(); }
+    QString suggestionsError() const { return m_suggestions.error.text(); }
     QVariantList transactions() const;
     QString matchedText() const;
     QString unmatchedText() const;
     QString summaryState() const;
-    QString summaryError() const { return m_summaryError.text(); }
+    QString summaryError() const { return m_summary.error.text(); }
     QVariantMap summaryMap() const;
     QString applyingId() const { return m_applyingId.value_or(QString()); }
 
@@ -74,16 +75,35 @@ private:
     const SuggestionTxn* findTransaction(const QString& id) const;
     const InvoiceCandidate* findCandidate(const SuggestionTxn& t, const QString& invoiceId) const;
 
-    std::optional<MatchSuggestions> m_suggestions;
-    LoadError m_suggestionsError; // worded when read: it follows a switch of language
-    bool m_suggestionsRunning = false;
-    // Asked for while a read was under way (an apply that ended, a refresh): that read
-    // may hold the server's state from before, so it is read once more when it ends.
-    bool m_suggestionsStale = false;
-    std::optional<ReconciliationSummary> m_summary;
-    LoadError m_summaryError; // worded when read
-    bool m_summaryRunning = false;
-    bool m_summaryStale = false;
+    // One of the page's two server reads. One runs at a time: asked for while it runs (an
+    // apply that ended, a refresh), it runs once more when it ends, as the read under way
+    // may hold the server's state from before.
+    template <class Answer>
+    struct AccountRead {
+        std::optional<Answer> answer;
+        LoadError error; // worded when read: it follows a switch of language
+        bool running = false;
+        bool stale = false;
+        // The account let go: nothing of it stays, and no read is asked again.
+        void forget()
+        {
+            answer.reset();
+            error.clear();
+            stale = false;
+        }
+    };
+    struct ReadWay {
+        // An earlier answer stays on screen over a failure (which then shows only without one).
+        bool keepOnFailure = false;
+        // The page is told at the start of the read, not only at its end.
+        bool tellStart = false;
+    };
+    template <class Answer>
+    QCoro::Task<void> fetch(AccountRead<Answer> MatchReconcileController::*which,
+        QCoro::Task<std::type_identity_t<Answer>> (*ask)(QString accountId), ReadWay way);
+
+    AccountRead<MatchSuggestions> m_suggestions;
+    AccountRead<ReconciliationSummary> m_summary;
     std::optional<QString> m_applyingId;
 };
 
