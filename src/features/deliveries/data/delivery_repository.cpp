@@ -14,18 +14,6 @@ DeliveryRepository DeliveryRepository::forCurrentDatabase()
     return DeliveryRepository(databaseProvider());
 }
 
-const QStringList& DeliveryRepository::statuses()
-{
-    static const QStringList list{u"pending"_s, u"dispatched"_s, u"delivered"_s, u"returned"_s, u"cancelled"_s};
-    return list;
-}
-
-const QStringList& DeliveryRepository::entityTypes()
-{
-    static const QStringList list{u"Delivery"_s, u"DeliveryStatus"_s, u"DeliveryDriver"_s};
-    return list;
-}
-
 QJsonObject DeliveryRepository::createPayload(const NewDelivery& d)
 {
     QJsonObject p;

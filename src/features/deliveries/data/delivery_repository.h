@@ -50,9 +50,6 @@ public:
     using LocalListRepository::LocalListRepository;
     static DeliveryRepository forCurrentDatabase();
 
-    static const QStringList& statuses(); // in the order the screens offer them
-    static const QStringList& entityTypes(); // the record's own and its companions
-
     QCoro::Task<qint64> createDelivery(NewDelivery d) const;
     // False when no delivery has the id (nothing is written or queued).
     QCoro::Task<bool> setStatus(qint64 id, QString status) const { return writeStatus(id, std::move(status)); }

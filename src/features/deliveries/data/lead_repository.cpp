@@ -18,12 +18,6 @@ LeadRepository LeadRepository::forCurrentDatabase()
     return LeadRepository(databaseProvider());
 }
 
-const QStringList& LeadRepository::stages()
-{
-    static const QStringList list{u"new"_s, u"contacted"_s, u"proposal"_s, u"won"_s, u"lost"_s};
-    return list;
-}
-
 const QStringList& LeadRepository::sources()
 {
     static const QStringList list{

@@ -55,7 +55,6 @@ public:
     using LocalListRepository::LocalListRepository;
     static LeadRepository forCurrentDatabase();
 
-    static const QStringList& stages();
     static const QStringList& sources();
 
     QCoro::Task<qint64> createLead(NewLead lead) const;

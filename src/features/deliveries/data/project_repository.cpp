@@ -30,12 +30,6 @@ ProjectRepository ProjectRepository::forCurrentDatabase()
     return ProjectRepository(databaseProvider());
 }
 
-const QStringList& ProjectRepository::statuses()
-{
-    static const QStringList list{u"planning"_s, u"active"_s, u"completed"_s, u"on_hold"_s, u"cancelled"_s};
-    return list;
-}
-
 QJsonObject ProjectRepository::toPayload(DbConnection& c, const Project& row)
 {
     QJsonObject p;

@@ -49,8 +49,6 @@ public:
     using LocalListRepository::LocalListRepository;
     static ProjectRepository forCurrentDatabase();
 
-    static const QStringList& statuses();
-
     QCoro::Task<qint64> createProject(NewProject p) const;
     QCoro::Task<bool> setStatus(qint64 id, QString status) const { return writeStatus(id, std::move(status)); }
     QCoro::Task<int> deleteProject(qint64 id) const { return deleteRow(id); }
