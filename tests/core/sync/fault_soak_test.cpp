@@ -1125,7 +1125,7 @@ protected:
             const auto header = PurchaseOrderService::header(u"PO"_s + QString::number(++m_next), QDateTime::currentDateTime(),
                 std::nullopt, supplier, 15.0 * double(items.size()), 0, 0, 15.0 * double(items.size()));
             write([header, lines = PurchaseOrderService::lines(items)](DbConnection& c) {
-                PurchaseOrderRepository::writeOrder(c, header, lines);
+                PurchaseOrderRepository::write(c, header, lines);
             });
             return;
         }
@@ -1207,12 +1207,12 @@ protected:
         const QString number = u"D"_s + QString::number(++m_next);
         if (std::uniform_int_distribution<int>(0, 1)(rng) == 0)
             write([=](DbConnection& c) {
-                QuotationRepository::writeQuotation(
+                QuotationRepository::write(
                     c, QuotationService::header(number, customerId, 5, sub - 5, sub, 0, when), QuotationService::lines(lines));
             });
         else
             write([=](DbConnection& c) {
-                SalesOrderRepository::writeOrder(c,
+                SalesOrderRepository::write(c,
                     SalesOrderService::header(number, customerId, when, std::nullopt, 0, sub + 1, sub, 1),
                     SalesOrderService::lines(lines));
             });

@@ -99,7 +99,7 @@ TEST_F(PurchaseStoreTest, AnOrderWithAFailingLineLeavesNothing)
     const qint64 rice = product(u"Rice"_s, true, 5);
     auto lines = PurchaseOrderService::lines({PoCartItem::make(rice, u"Rice"_s, 1, 5), PoCartItem::make(rice + 1, u"X"_s, 1, 1)});
     lines[1].productName = Value<QString>::absent(); // a required column missing: the insert is refused
-    EXPECT_ANY_THROW(wait(orders().createOrderWithItems(
+    EXPECT_ANY_THROW(wait(orders().createWithItems(
         PurchaseOrderService::header(u"PO-T-1"_s, QDateTime::currentDateTime(), std::nullopt, std::nullopt, 6, 0, 0, 6), lines)));
     EXPECT_EQ(count(u"purchase_orders"_s), 0);
     EXPECT_EQ(count(u"purchase_order_items"_s), 0);

@@ -81,6 +81,17 @@ struct FinanceAnswerReads : StrictJsonReads {
     }
 };
 
+// A finance record with its text "id" (`what` names the record when it has none), then
+// `members` in the order given.
+template <typename T>
+T financeRecord(const QJsonObject& o, const QString& what, JsonMembers<FinanceAnswerReads, T> members)
+{
+    T record;
+    record.id = requiredText(o, u"id"_s, what);
+    readJsonMembers<FinanceAnswerReads>(o, record, members);
+    return record;
+}
+
 } // namespace
 
 const char* const JournalVoidRefused::message =
@@ -90,14 +101,11 @@ JournalVoidRefused::JournalVoidRefused() : std::logic_error(message) { }
 
 AccountModel AccountModel::fromJson(const QJsonObject& o)
 {
-    AccountModel a;
-    a.id = requiredText(o, u"id"_s, u"the account"_s);
-    readJsonMembers<FinanceAnswerReads>(o, a,
+    return financeRecord<AccountModel>(o, u"the account"_s,
         {{u"parentId", &AccountModel::parentId}, {u"code", &AccountModel::code}, {u"name", &AccountModel::name},
             {u"nameBn", &AccountModel::nameBn}, {u"accountType", &AccountModel::accountType},
             {u"accountSubtype", &AccountModel::accountSubtype}, {u"normalBalance", &AccountModel::normalBalance},
             {u"isGroup", &AccountModel::isGroup}, {u"isSystem", &AccountModel::isSystem}, {u"isActive", &AccountModel::isActive}});
-    return a;
 }
 
 JournalLineModel JournalLineModel::fromJson(const QJsonObject& o)
@@ -138,9 +146,7 @@ double JournalEntryModel::totalCredit() const
 
 JournalEntryModel JournalEntryModel::fromJson(const QJsonObject& o)
 {
-    JournalEntryModel e;
-    e.id = requiredText(o, u"id"_s, u"the journal entry"_s);
-    readJsonMembers<FinanceAnswerReads>(o, e,
+    auto e = financeRecord<JournalEntryModel>(o, u"the journal entry"_s,
         {{u"entryNumber", &JournalEntryModel::entryNumber}, {u"entryDate", &JournalEntryModel::entryDate},
             {u"description", &JournalEntryModel::description}, {u"status", &JournalEntryModel::status},
             {u"referenceType", &JournalEntryModel::referenceType}, {u"referenceId", &JournalEntryModel::referenceId}});
@@ -151,14 +157,11 @@ JournalEntryModel JournalEntryModel::fromJson(const QJsonObject& o)
 
 PaymentModel PaymentModel::fromJson(const QJsonObject& o)
 {
-    PaymentModel p;
-    p.id = requiredText(o, u"id"_s, u"the payment"_s);
-    readJsonMembers<FinanceAnswerReads>(o, p,
+    return financeRecord<PaymentModel>(o, u"the payment"_s,
         {{u"paymentNumber", &PaymentModel::paymentNumber}, {u"paymentType", &PaymentModel::paymentType},
             {u"contactId", &PaymentModel::contactId}, {u"paymentDate", &PaymentModel::paymentDate},
             {u"amount", &PaymentModel::amount}, {u"paymentMethod", &PaymentModel::paymentMethod},
             {u"referenceNumber", &PaymentModel::referenceNumber}, {u"status", &PaymentModel::status}});
-    return p;
 }
 
 ContactLedgerEntry ContactLedgerEntry::fromJson(const QJsonObject& o, const QDateTime& now)

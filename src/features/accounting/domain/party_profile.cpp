@@ -28,13 +28,7 @@ qint64 profileMs(const QDateTime& t)
 
 ProfileEntry profileEntry(qint64 at, ProfileEntryKind kind, const QString& ref, double debit, double credit)
 {
-    ProfileEntry e;
-    e.at = at;
-    e.kind = kind;
-    e.ref = ref;
-    e.debit = debit;
-    e.credit = credit;
-    return e;
+    return ProfileEntry{.at = at, .kind = kind, .ref = ref, .debit = debit, .credit = credit};
 }
 
 // A positive opening balance is owed by the party (a debit), a negative one is owed to it.

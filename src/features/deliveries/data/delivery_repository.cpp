@@ -14,18 +14,6 @@ DeliveryRepository DeliveryRepository::forCurrentDatabase()
     return DeliveryRepository(databaseProvider());
 }
 
-const QStringList& DeliveryRepository::statuses()
-{
-    static const QStringList list{u"pending"_s, u"dispatched"_s, u"delivered"_s, u"returned"_s, u"cancelled"_s};
-    return list;
-}
-
-const QStringList& DeliveryRepository::entityTypes()
-{
-    static const QStringList list{u"Delivery"_s, u"DeliveryStatus"_s, u"DeliveryDriver"_s};
-    return list;
-}
-
 QJsonObject DeliveryRepository::createPayload(const NewDelivery& d)
 {
     QJsonObject p;
@@ -85,26 +73,14 @@ QCoro::Task<bool> DeliveryRepository::assignDriver(qint64 id, QString name, QStr
     return m_db->run([id, name, phone](DbConnection& c) { return assignDriver(c, id, name, phone); });
 }
 
-namespace {
-void tally(DeliverySummary& s, const QString& status, int count, double cod)
+void DeliverySummary::add(const QString& status, int count, double cod)
 {
     if (status == u"delivered"_s) {
-        s.delivered += count;
+        delivered += count;
     } else if (status != u"cancelled"_s && status != u"returned"_s) {
-        s.active += count;
-        s.pendingCod += cod;
+        active += count;
+        pendingCod += cod;
     }
-}
-} // namespace
-
-DeliverySummary DeliveryRepository::summarise(const std::vector<Delivery>& rows)
-{
-    return summariseRows<DeliverySummary>(rows, tally, &Delivery::status, &Delivery::codAmount);
-}
-
-DeliverySummary DeliveryRepository::fromTallies(const std::vector<StatusTally>& tallies)
-{
-    return summariseTallies<DeliverySummary>(tallies, tally);
 }
 
 } // namespace brovan

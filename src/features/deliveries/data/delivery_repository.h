@@ -18,6 +18,9 @@ struct DeliverySummary {
     int active = 0;
     int delivered = 0;
     double pendingCod = 0;
+
+    // Unknown statuses count as active; returned and cancelled ones are left out.
+    void add(const QString& status, int count, double cod);
 };
 
 // The fields of a new delivery, texts trimmed and amounts parsed by the form.
@@ -41,13 +44,11 @@ inline constexpr LocalListSpec deliveries{u"Delivery", u"status", u"DeliveryStat
 // also before the delivery's first push (the engine holds it behind the CREATE and
 // sends it under the server id); deleting a delivery that never reached the server
 // withdraws everything queued for it. Actions act on the id and read the row afresh.
-class DeliveryRepository : public LocalListRepository<DeliveriesTable, local_lists::deliveries> {
+class DeliveryRepository : public LocalListRepository<DeliveriesTable, local_lists::deliveries, DeliverySummary,
+                                                       &Delivery::status, &Delivery::codAmount> {
 public:
     using LocalListRepository::LocalListRepository;
     static DeliveryRepository forCurrentDatabase();
-
-    static const QStringList& statuses(); // in the order the screens offer them
-    static const QStringList& entityTypes(); // the record's own and its companions
 
     QCoro::Task<qint64> createDelivery(NewDelivery d) const;
     // False when no delivery has the id (nothing is written or queued).
@@ -62,10 +63,6 @@ public:
     static int deleteDelivery(DbConnection& c, qint64 id) { return deleteRow(c, id); }
 
     static QJsonObject createPayload(const NewDelivery& d);
-    // Unknown statuses count as active; returned and cancelled ones are left out.
-    static DeliverySummary summarise(const std::vector<Delivery>& rows);
-    // The same figures from the tallies per status.
-    static DeliverySummary fromTallies(const std::vector<StatusTally>& tallies);
 };
 
 } // namespace brovan

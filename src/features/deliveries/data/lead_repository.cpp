@@ -18,12 +18,6 @@ LeadRepository LeadRepository::forCurrentDatabase()
     return LeadRepository(databaseProvider());
 }
 
-const QStringList& LeadRepository::stages()
-{
-    static const QStringList list{u"new"_s, u"contacted"_s, u"proposal"_s, u"won"_s, u"lost"_s};
-    return list;
-}
-
 const QStringList& LeadRepository::sources()
 {
     static const QStringList list{
@@ -120,26 +114,14 @@ QCoro::Task<LeadConversion> LeadRepository::convertToCustomer(qint64 id) const
     return m_db->run([id](DbConnection& c) { return convertToCustomer(c, id); });
 }
 
-namespace {
-void tally(LeadPipelineSummary& s, const QString& stage, int count, double value)
+void LeadPipelineSummary::add(const QString& stage, int count, double value)
 {
     if (stage == u"won"_s) {
-        s.won += count;
+        won += count;
     } else if (stage != u"lost"_s) {
-        s.open += count;
-        s.openValue += value;
+        open += count;
+        openValue += value;
     }
-}
-} // namespace
-
-LeadPipelineSummary LeadRepository::summarise(const std::vector<Lead>& rows)
-{
-    return summariseRows<LeadPipelineSummary>(rows, tally, &Lead::stage, &Lead::estimatedValue);
-}
-
-LeadPipelineSummary LeadRepository::fromTallies(const std::vector<StatusTally>& tallies)
-{
-    return summariseTallies<LeadPipelineSummary>(tallies, tally);
 }
 
 } // namespace brovan

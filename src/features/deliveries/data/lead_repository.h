@@ -23,6 +23,9 @@ struct LeadPipelineSummary {
     int open = 0;
     double openValue = 0;
     int won = 0;
+
+    // Won leads are counted apart, lost ones left out; every other stage is open.
+    void add(const QString& stage, int count, double value);
 };
 
 // The fields of a new lead; empty texts stand for no value (stored as given).
@@ -46,12 +49,12 @@ inline constexpr LocalListSpec leads{u"Lead", u"stage", u"LeadStage", u"estimate
 // first push (it waits behind the CREATE), and deleting a lead that never reached the
 // server withdraws what was queued for it. Conversion finds the lead's contact by
 // trimmed phone, then by exact name, or makes one, and marks the lead won, all at once.
-class LeadRepository : public LocalListRepository<LeadsTable, local_lists::leads> {
+class LeadRepository : public LocalListRepository<LeadsTable, local_lists::leads, LeadPipelineSummary, &Lead::stage,
+                                                  &Lead::estimatedValue> {
 public:
     using LocalListRepository::LocalListRepository;
     static LeadRepository forCurrentDatabase();
 
-    static const QStringList& stages();
     static const QStringList& sources();
 
     QCoro::Task<qint64> createLead(NewLead lead) const;
@@ -66,9 +69,6 @@ public:
     static LeadConversion convertToCustomer(DbConnection& c, qint64 id);
 
     static QJsonObject createPayload(const NewLead& lead);
-    static LeadPipelineSummary summarise(const std::vector<Lead>& rows);
-    // The same figures from the tallies per stage.
-    static LeadPipelineSummary fromTallies(const std::vector<StatusTally>& tallies);
 };
 
 } // namespace brovan

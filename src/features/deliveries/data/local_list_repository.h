@@ -10,6 +10,7 @@
 #include <atomic>
 #include <memory>
 #include <span>
+#include <vector>
 
 namespace brovan {
 
@@ -25,11 +26,13 @@ struct LocalListSpec {
 };
 
 // What the repositories of the local lists (deliveries, leads, projects) share: their
-// database, the live page of the newest rows, and the two writes every row of such a
-// list has, each as a step on the worker's connection and as an awaitable on the
-// repository's database. Both are one transaction with their outbox row and act on the
-// id, reading the row afresh.
-template <class Table, const LocalListSpec& List>
+// database, the live page of the newest rows, the two writes every row of such a list
+// has, each as a step on the worker's connection and as an awaitable on the repository's
+// database, and the list's figures (`Summary`, which adds up each row's `status` with its
+// `amount`). Both writes are one transaction with their outbox row and act on the id,
+// reading the row afresh.
+template <class Table, const LocalListSpec& List, class Summary, QString Table::Row::*RowStatus,
+    double Table::Row::*RowAmount>
 class LocalListRepository {
 public:
     using Row = typename Table::Row;
@@ -54,6 +57,11 @@ public:
     {
         return m_db->run([id](DbConnection& c) { return deleteRow(c, id); });
     }
+
+    // The list's figures over rows already read.
+    static Summary summarise(const std::vector<Row>& rows) { return summariseRows<Summary>(rows, RowStatus, RowAmount); }
+    // The same figures from the tallies per status.
+    static Summary fromTallies(const std::vector<StatusTally>& tallies) { return summariseTallies<Summary>(tallies); }
 
 protected:
     static bool writeStatus(DbConnection& c, qint64 id, const QString& status)

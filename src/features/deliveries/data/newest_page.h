@@ -44,29 +44,25 @@ NewestPage<typename T::Row> readNewestPage(
     return page;
 }
 
-// How a list's figures take `count` rows of one status whose amounts sum to `sum`: one
-// rule for the tallies and for rows read one at a time (a count of 1).
+// A list's figures from its tallies. `Summary::add(status, count, sum)` takes `count`
+// rows of one status whose amounts sum to `sum`: one rule for the tallies and for rows
+// read one at a time (a count of 1).
 template <class Summary>
-using TallyRule = void (*)(Summary& summary, const QString& status, int count, double sum);
-
-// A list's figures from its tallies.
-template <class Summary>
-Summary summariseTallies(const std::vector<StatusTally>& tallies, TallyRule<Summary> add)
+Summary summariseTallies(const std::vector<StatusTally>& tallies)
 {
     Summary s;
     for (const StatusTally& t : tallies)
-        add(s, t.status, t.count, t.sum);
+        s.add(t.status, t.count, t.sum);
     return s;
 }
 
 // The same figures from rows already read: each row counts once, with its own amount.
 template <class Summary, class Row>
-Summary summariseRows(
-    const std::vector<Row>& rows, TallyRule<Summary> add, QString Row::*status, double Row::*amount)
+Summary summariseRows(const std::vector<Row>& rows, QString Row::*status, double Row::*amount)
 {
     Summary s;
     for (const Row& row : rows)
-        add(s, row.*status, 1, row.*amount);
+        s.add(row.*status, 1, row.*amount);
     return s;
 }
 

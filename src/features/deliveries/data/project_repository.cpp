@@ -30,12 +30,6 @@ ProjectRepository ProjectRepository::forCurrentDatabase()
     return ProjectRepository(databaseProvider());
 }
 
-const QStringList& ProjectRepository::statuses()
-{
-    static const QStringList list{u"planning"_s, u"active"_s, u"completed"_s, u"on_hold"_s, u"cancelled"_s};
-    return list;
-}
-
 QJsonObject ProjectRepository::toPayload(DbConnection& c, const Project& row)
 {
     QJsonObject p;
@@ -70,24 +64,12 @@ QCoro::Task<qint64> ProjectRepository::createProject(NewProject p) const
     return m_db->run([p](DbConnection& c) { return createProject(c, p); });
 }
 
-namespace {
-void tally(ProjectSummary& s, const QString& status, int count, double budget)
+void ProjectSummary::add(const QString& status, int count, double amount)
 {
     if (status == u"planning"_s || status == u"active"_s || status == u"on_hold"_s) {
-        s.active += count;
-        s.budget += budget;
+        active += count;
+        budget += amount;
     }
-}
-} // namespace
-
-ProjectSummary ProjectRepository::summarise(const std::vector<Project>& rows)
-{
-    return summariseRows<ProjectSummary>(rows, tally, &Project::status, &Project::budget);
-}
-
-ProjectSummary ProjectRepository::fromTallies(const std::vector<StatusTally>& tallies)
-{
-    return summariseTallies<ProjectSummary>(tallies, tally);
 }
 
 void addDeliveriesSyncHooks(SyncFeatureWiring& wiring)

@@ -20,6 +20,9 @@ class DbConnection;
 struct ProjectSummary {
     int active = 0;
     double budget = 0;
+
+    // Planning, active and on-hold projects count; any other status does not.
+    void add(const QString& status, int count, double amount);
 };
 
 struct NewProject {
@@ -40,12 +43,11 @@ inline constexpr LocalListSpec projects{u"Project", u"status", u"Project", u"bud
 // goes with the CREATE, and deleting a project that never reached the server withdraws
 // its CREATE. The client's server id is written into the CREATE when it is pushed (the
 // resolver addDeliveriesSyncHooks adds), so a client still offline is named once it is known.
-class ProjectRepository : public LocalListRepository<ProjectsTable, local_lists::projects> {
+class ProjectRepository : public LocalListRepository<ProjectsTable, local_lists::projects, ProjectSummary, &Project::status,
+                                                     &Project::budget> {
 public:
     using LocalListRepository::LocalListRepository;
     static ProjectRepository forCurrentDatabase();
-
-    static const QStringList& statuses();
 
     QCoro::Task<qint64> createProject(NewProject p) const;
     QCoro::Task<bool> setStatus(qint64 id, QString status) const { return writeStatus(id, std::move(status)); }
@@ -58,10 +60,6 @@ public:
     // The CREATE payload of a stored row: name and budget always, the client's server id
     // when it has one, the dates as local calendar days "yyyy-MM-dd" when set.
     static QJsonObject toPayload(DbConnection& c, const Project& row);
-    // Planning, active and on-hold projects count; any other status does not.
-    static ProjectSummary summarise(const std::vector<Project>& rows);
-    // The same figures from the tallies per status.
-    static ProjectSummary fromTallies(const std::vector<StatusTally>& tallies);
 };
 
 // Before a project's CREATE is pushed: puts in the client's server id, or holds the

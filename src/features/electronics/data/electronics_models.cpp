@@ -405,32 +405,29 @@ EleWarrantyRow EleWarrantyRow::fromJson(const QJsonObject& r)
 
 void EleRunningTotals::readTotals(const QJsonObject& r)
 {
-    totalCollected = JsonRead::number(r.value(u"totalCollected"_s));
-    totalDue = JsonRead::number(r.value(u"totalDue"_s));
-    emiAmount = JsonRead::number(r.value(u"emiAmount"_s));
+    readJsonMembers<LooseReads>(r, *this,
+        {{u"totalCollected", &EleRunningTotals::totalCollected}, {u"totalDue", &EleRunningTotals::totalDue},
+            {u"emiAmount", &EleRunningTotals::emiAmount}});
 }
 
 void EleInstalment::readInstalment(const QJsonObject& r)
 {
-    id = eleText(r.value(u"id"_s));
-    installmentNumber = JsonRead::wholeNumber(r.value(u"installmentNumber"_s));
+    readJsonMembers<LooseReads>(r, *this,
+        {{u"id", &EleInstalment::id}, {u"installmentNumber", &EleInstalment::installmentNumber},
+            {u"amount", &EleInstalment::amount}, {u"paidAmount", &EleInstalment::paidAmount}});
     dueDate = eleDate(r.value(u"dueDate"_s));
-    amount = JsonRead::number(r.value(u"amount"_s));
-    paidAmount = JsonRead::number(r.value(u"paidAmount"_s));
 }
 
 EleSale EleSale::fromJson(const QJsonObject& r)
 {
-    using namespace JsonRead;
     EleSale s;
-    s.id = eleText(r.value(u"id"_s));
-    s.saleNumber = eleText(r.value(u"saleNumber"_s));
+    readJsonMembers<LooseReads>(r, s,
+        {{u"id", &EleSale::id}, {u"saleNumber", &EleSale::saleNumber}, {u"paymentType", &EleSale::paymentType},
+            {u"durationMonths", &EleSale::durationMonths}});
     s.saleDate = eleDate(r.value(u"saleDate"_s));
-    s.paymentType = eleText(r.value(u"paymentType"_s));
     s.readTotals(r);
-    s.durationMonths = wholeNumber(r.value(u"durationMonths"_s));
     s.customerName = eleNameOrDash(r.value(u"customerName"_s));
-    s.productLabel = label({r.value(u"productBrand"_s), r.value(u"productModel"_s), r.value(u"productVariant"_s)});
+    s.productLabel = JsonRead::label({r.value(u"productBrand"_s), r.value(u"productModel"_s), r.value(u"productVariant"_s)});
     return s;
 }
 
@@ -467,14 +464,13 @@ double EleSaleDetail::numberOf(const QString& key) const
 
 EleOverdueRow EleOverdueRow::fromJson(const QJsonObject& r)
 {
-    using namespace JsonRead;
     EleOverdueRow o;
     o.readInstalment(r);
-    o.saleId = eleText(r.value(u"saleId"_s));
+    readJsonMembers<LooseReads>(r, o,
+        {{u"saleId", &EleOverdueRow::saleId}, {u"customerPhone", &EleOverdueRow::customerPhone},
+            {u"area", &EleOverdueRow::area}});
     o.customerName = eleNameOrDash(r.value(u"customerName"_s));
-    o.customerPhone = looseTextOrNone(r.value(u"customerPhone"_s));
-    o.productLabel = label({r.value(u"productBrand"_s), r.value(u"productModel"_s)});
-    o.area = looseTextOrNone(r.value(u"area"_s));
+    o.productLabel = JsonRead::label({r.value(u"productBrand"_s), r.value(u"productModel"_s)});
     return o;
 }
 
@@ -507,12 +503,11 @@ EmiDashboard EmiDashboard::fromJson(const QJsonValue& v)
 EmiContract EmiContract::fromJson(const QJsonObject& r)
 {
     EmiContract c;
-    c.id = eleText(r.value(u"id"_s));
-    c.contractNumber = eleText(r.value(u"contractNumber"_s));
-    c.customerName = eleText(r.value(u"customerName"_s));
-    c.itemDescription = eleText(r.value(u"itemDescription"_s));
+    readJsonMembers<LooseReads>(r, c,
+        {{u"id", &EmiContract::id}, {u"contractNumber", &EmiContract::contractNumber},
+            {u"customerName", &EmiContract::customerName}, {u"itemDescription", &EmiContract::itemDescription},
+            {u"status", &EmiContract::status}});
     c.readTotals(r);
-    c.status = eleText(r.value(u"status"_s));
     return c;
 }
 

@@ -3,29 +3,14 @@
 #include "core/database/app_database.h"
 #include "core/sync/push/sync_helpers.h"
 #include "core/utils/doc_number.h"
-#include "features/sales/data/local_document.h"
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
 
-namespace {
-const QString kPurchaseOrderType = u"PurchaseOrder"_s;
-} // namespace
-
-QJsonObject PurchaseOrderRepository::payload(
-    DbConnection& c, const PurchaseOrder& header, const std::vector<PurchaseOrderItem>& lines)
-{
-    return localDocumentJson(
-        c, header, header.supplierId, lines, u"orderDate"_s, u"expectedDeliveryDate"_s, header.expectedDate);
-}
-
-qint64 PurchaseOrderRepository::writeOrder(
-    DbConnection& c, const PurchaseOrdersCompanion& header, const std::vector<PurchaseOrderItemsCompanion>& lines)
-{
-    return writeLocalDocument(c, kPurchaseOrderType, header, lines,
-        [](PurchaseOrderItemsCompanion& line, qint64 id) { line.purchaseOrderId = id; }, &PurchaseOrderRepository::payload);
-}
+const LocalDocumentKind<PurchaseOrder, PurchaseOrderItem> PurchaseOrderRepository::kind{.entityType = u"PurchaseOrder"_s,
+    .dateKey = u"orderDate"_s, .secondDateKey = u"expectedDeliveryDate"_s, .party = &PurchaseOrder::supplierId,
+    .secondDate = &PurchaseOrder::expectedDate, .parent = &PurchaseOrderItemsCompanion::purchaseOrderId};
 
 int PurchaseOrderRepository::removeOrder(DbConnection& c, qint64 orderId)
 {
@@ -36,16 +21,10 @@ int PurchaseOrderRepository::removeOrder(DbConnection& c, qint64 orderId)
         const auto lines = tx.select(PurchaseOrderItemsTable(), u"WHERE purchase_order_id = ? ORDER BY id"_s, {orderId});
         // Built before the rows go: it names the server id when the order has one. An
         // order that never left has its CREATE withdrawn instead of a DELETE queued.
-        SyncHelpers::enqueueDelete(tx, kPurchaseOrderType, orderId, payload(tx, *order, lines));
+        SyncHelpers::enqueueDelete(tx, kind.entityType, orderId, payload(tx, *order, lines));
         tx.execute(u"DELETE FROM purchase_order_items WHERE purchase_order_id = ?"_s, {orderId});
         return tx.execute(u"DELETE FROM purchase_orders WHERE id = ?"_s, {orderId});
     });
-}
-
-QCoro::Task<qint64> PurchaseOrderRepository::createOrderWithItems(
-    PurchaseOrdersCompanion header, std::vector<PurchaseOrderItemsCompanion> lines) const
-{
-    return m_db->transaction([header, lines](DbConnection& c) { return writeOrder(c, header, lines); });
 }
 
 QCoro::Task<int> PurchaseOrderRepository::deleteOrder(qint64 orderId) const
@@ -82,7 +61,7 @@ QCoro::Task<qint64> PurchaseOrderService::createOrder(QDateTime orderDate, std::
     std::vector<PoCartItem> items, std::optional<qint64> supplierId, double subTotal, double discount, double tax,
     double grandTotal) const
 {
-    return m_repository.createOrderWithItems(
+    return m_repository.createWithItems(
         header(DocNumber::next(u"PO"_s), orderDate, expectedDate, supplierId, subTotal, discount, tax, grandTotal),
         lines(items));
 }

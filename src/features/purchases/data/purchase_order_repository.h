@@ -3,6 +3,7 @@
 #include "core/database/generated/documents.g.h"
 #include "core/database/live_query.h"
 #include "features/purchases/data/purchase_lines.h"
+#include "features/sales/data/local_document_repository.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -12,19 +13,16 @@
 
 namespace brovan {
 
-class AppDatabase;
-class DbConnection;
-
 // Local purchase orders. A new order is written with its lines and its outbox row
 // ("PurchaseOrder" CREATE) in one transaction on the database worker; the sync engine
 // pushes it later. A delete is one transaction too: an order never disappears while its
 // DELETE (or the withdrawal of its unsent CREATE) is missing, nor the other way round.
-class PurchaseOrderRepository {
+class PurchaseOrderRepository
+    : public LocalDocumentRepository<PurchaseOrderRepository, PurchaseOrder, PurchaseOrderItem> {
 public:
-    explicit PurchaseOrderRepository(AppDatabase& db) : m_db(&db) { }
+    using LocalDocumentRepository::LocalDocumentRepository;
+    static const LocalDocumentKind<PurchaseOrder, PurchaseOrderItem> kind;
 
-    // Gives the new order's local id.
-    QCoro::Task<qint64> createOrderWithItems(PurchaseOrdersCompanion header, std::vector<PurchaseOrderItemsCompanion> lines) const;
     // Gives the orders deleted (0 for an unknown id, which queues nothing).
     QCoro::Task<int> deleteOrder(qint64 orderId) const;
     QCoro::Task<std::vector<PurchaseOrderItem>> getItems(qint64 orderId) const;
@@ -32,15 +30,7 @@ public:
     LiveQuery<std::vector<PurchaseOrder>>* watchPurchaseOrders(QObject* parent) const;
 
     // On the worker, inside the caller's transaction.
-    static qint64 writeOrder(DbConnection& c, const PurchaseOrdersCompanion& header,
-        const std::vector<PurchaseOrderItemsCompanion>& lines);
     static int removeOrder(DbConnection& c, qint64 orderId);
-    // The outbox payload of an order and its lines. A line whose product has no server
-    // id yet goes without "productId"; the push fills it in from the stored line or waits.
-    static QJsonObject payload(DbConnection& c, const PurchaseOrder& header, const std::vector<PurchaseOrderItem>& lines);
-
-private:
-    AppDatabase* m_db;
 };
 
 // Numbers a new order on the device ("PO-…") and hands it to the repository.

@@ -28,10 +28,7 @@ class PurchaseReturnController : public ReturnFormOf<GrnLookup> {
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(bool hasGrn READ hasGrn NOTIFY changed)
     Q_PROPERTY(QString grnNumber READ grnNumber NOTIFY changed)
-    Q_PROPERTY(QVariantList items READ items NOTIFY changed)
     Q_PROPERTY(double returnTotal READ returnTotal NOTIFY changed)
-    Q_PROPERTY(QString submitLabel READ submitLabel NOTIFY changed)
-    Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY changed)
 public:
     using ReturnFormOf::ReturnFormOf;
 
@@ -42,18 +39,17 @@ public:
     const std::optional<GrnLookup>& grn() const { return m_document; }
     QString grnNumber() const { return m_document ? m_document->grnNumber : QString(); }
     // Per item: description, receivedLine, quantity, canDecrease, canIncrease.
-    QVariantList items() const;
+    QVariantList items() const override;
     // The sum of quantity × unit cost × (1 + VAT / 100) over the chosen lines, unrounded.
     double returnTotal() const;
-    QString submitLabel() const;
-    bool canSubmit() const { return !busy() && returnTotal() > 0; }
+    QString submitLabel() const override;
+    bool canSubmit() const override { return !busy() && returnTotal() > 0; }
     // The lines to send: touched items above 0, in the order they were first touched.
     QList<PurchaseReturnLine> returnLines() const;
 
     Q_INVOKABLE void load() { runLookup(); }
-    Q_INVOKABLE void submit() { runSubmit(); }
     QCoro::Task<> runLookup();
-    QCoro::Task<bool> runSubmit();
+    QCoro::Task<bool> runSubmit() override;
 
     // The key a return against this note is held under while in doubt: the note and the
     // lines returned (a changed note text still settles the return the server may have).

@@ -2,29 +2,14 @@
 
 #include "core/database/app_database.h"
 #include "core/utils/doc_number.h"
-#include "features/sales/data/local_document.h"
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
 
-QJsonObject QuotationRepository::payload(DbConnection& c, const Quotation& header, const std::vector<QuotationItem>& lines)
-{
-    return localDocumentJson(c, header, header.customerId, lines, u"quoteDate"_s, u"validUntil"_s, header.validUntil);
-}
-
-qint64 QuotationRepository::writeQuotation(
-    DbConnection& c, const QuotationsCompanion& header, const std::vector<QuotationItemsCompanion>& lines)
-{
-    return writeLocalDocument(c, u"Quotation"_s, header, lines,
-        [](QuotationItemsCompanion& line, qint64 id) { line.quotationId = id; }, &QuotationRepository::payload);
-}
-
-QCoro::Task<qint64> QuotationRepository::createQuotationWithItems(
-    QuotationsCompanion header, std::vector<QuotationItemsCompanion> lines) const
-{
-    return m_db->transaction([header, lines](DbConnection& c) { return writeQuotation(c, header, lines); });
-}
+const LocalDocumentKind<Quotation, QuotationItem> QuotationRepository::kind{.entityType = u"Quotation"_s,
+    .dateKey = u"quoteDate"_s, .secondDateKey = u"validUntil"_s, .party = &Quotation::customerId,
+    .secondDate = &Quotation::validUntil, .parent = &QuotationItemsCompanion::quotationId};
 
 LiveQuery<std::vector<Quotation>>* QuotationRepository::watchQuotations(QObject* parent) const
 {
@@ -54,7 +39,7 @@ std::vector<QuotationItemsCompanion> QuotationService::lines(const std::vector<C
 QCoro::Task<qint64> QuotationService::createQuotation(std::optional<qint64> customerId, std::vector<CartLine> items,
     double discount, double grandTotal, double subTotal, double tax, QDateTime date) const
 {
-    return m_repository.createQuotationWithItems(
+    return m_repository.createWithItems(
         header(DocNumber::next(u"QUO"_s), customerId, discount, grandTotal, subTotal, tax, date), lines(items));
 }
 

@@ -3,6 +3,7 @@
 #include "core/database/generated/documents.g.h"
 #include "core/database/live_query.h"
 #include "core/domain/line_cart.h"
+#include "features/sales/data/local_document_repository.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -12,26 +13,16 @@
 
 namespace brovan {
 
-class AppDatabase;
-class DbConnection;
-
 // Quotations written on this device: the header, its lines and the "Quotation" CREATE
 // in one transaction; the list and one quotation's lines for the list and the view.
-class QuotationRepository {
+class QuotationRepository : public LocalDocumentRepository<QuotationRepository, Quotation, QuotationItem> {
 public:
-    explicit QuotationRepository(AppDatabase& db) : m_db(&db) { }
+    using LocalDocumentRepository::LocalDocumentRepository;
+    static const LocalDocumentKind<Quotation, QuotationItem> kind;
 
-    // Gives the new quotation's local id.
-    QCoro::Task<qint64> createQuotationWithItems(QuotationsCompanion header, std::vector<QuotationItemsCompanion> lines) const;
     // All quotations, newest first (created time, then id).
     LiveQuery<std::vector<Quotation>>* watchQuotations(QObject* parent) const;
     QCoro::Task<std::vector<QuotationItem>> getItemsForQuotation(qint64 quotationId) const;
-
-    static qint64 writeQuotation(DbConnection& c, const QuotationsCompanion& header, const std::vector<QuotationItemsCompanion>& lines);
-    static QJsonObject payload(DbConnection& c, const Quotation& header, const std::vector<QuotationItem>& lines);
-
-private:
-    AppDatabase* m_db;
 };
 
 // Turns the quotation cart into the rows to write; the amounts are the cart's, as given.

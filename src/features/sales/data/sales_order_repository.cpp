@@ -1,30 +1,14 @@
 #include "features/sales/data/sales_order_repository.h"
 
-#include "core/database/app_database.h"
 #include "core/utils/doc_number.h"
-#include "features/sales/data/local_document.h"
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
 
-QJsonObject SalesOrderRepository::payload(DbConnection& c, const SalesOrder& header, const std::vector<SalesOrderItem>& lines)
-{
-    return localDocumentJson(c, header, header.customerId, lines, u"orderDate"_s, u"deliveryDate"_s, header.deliveryDate);
-}
-
-qint64 SalesOrderRepository::writeOrder(
-    DbConnection& c, const SalesOrdersCompanion& header, const std::vector<SalesOrderItemsCompanion>& lines)
-{
-    return writeLocalDocument(c, u"SalesOrder"_s, header, lines,
-        [](SalesOrderItemsCompanion& line, qint64 id) { line.salesOrderId = id; }, &SalesOrderRepository::payload);
-}
-
-QCoro::Task<qint64> SalesOrderRepository::createOrderWithItems(
-    SalesOrdersCompanion header, std::vector<SalesOrderItemsCompanion> lines) const
-{
-    return m_db->transaction([header, lines](DbConnection& c) { return writeOrder(c, header, lines); });
-}
+const LocalDocumentKind<SalesOrder, SalesOrderItem> SalesOrderRepository::kind{.entityType = u"SalesOrder"_s,
+    .dateKey = u"orderDate"_s, .secondDateKey = u"deliveryDate"_s, .party = &SalesOrder::customerId,
+    .secondDate = &SalesOrder::deliveryDate, .parent = &SalesOrderItemsCompanion::salesOrderId};
 
 SalesOrdersCompanion SalesOrderService::header(const QString& number, std::optional<qint64> customerId,
     const QDateTime& orderDate, const std::optional<QDateTime>& deliveryDate, double discount, double grandTotal,
@@ -45,7 +29,7 @@ QCoro::Task<qint64> SalesOrderService::createOrder(std::optional<qint64> custome
     std::optional<QDateTime> deliveryDate, std::vector<CartLine> items, double discount, double grandTotal,
     double subTotal, double tax) const
 {
-    return m_repository.createOrderWithItems(
+    return m_repository.createWithItems(
         header(DocNumber::next(u"SO"_s), customerId, orderDate, deliveryDate, discount, grandTotal, subTotal, tax),
         lines(items));
 }

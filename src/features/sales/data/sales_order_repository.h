@@ -2,6 +2,7 @@
 
 #include "core/database/generated/documents.g.h"
 #include "core/domain/line_cart.h"
+#include "features/sales/data/local_document_repository.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -11,23 +12,12 @@
 
 namespace brovan {
 
-class AppDatabase;
-class DbConnection;
-
 // Sales orders written on this device: the header, its lines and the "SalesOrder"
 // CREATE in one transaction.
-class SalesOrderRepository {
+class SalesOrderRepository : public LocalDocumentRepository<SalesOrderRepository, SalesOrder, SalesOrderItem> {
 public:
-    explicit SalesOrderRepository(AppDatabase& db) : m_db(&db) { }
-
-    // Gives the new order's local id.
-    QCoro::Task<qint64> createOrderWithItems(SalesOrdersCompanion header, std::vector<SalesOrderItemsCompanion> lines) const;
-
-    static qint64 writeOrder(DbConnection& c, const SalesOrdersCompanion& header, const std::vector<SalesOrderItemsCompanion>& lines);
-    static QJsonObject payload(DbConnection& c, const SalesOrder& header, const std::vector<SalesOrderItem>& lines);
-
-private:
-    AppDatabase* m_db;
+    using LocalDocumentRepository::LocalDocumentRepository;
+    static const LocalDocumentKind<SalesOrder, SalesOrderItem> kind;
 };
 
 // Turns the sales-order cart into the rows to write; the amounts are the cart's, as given.

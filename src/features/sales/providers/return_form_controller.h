@@ -4,7 +4,9 @@
 #include "core/ui/form_controller.h"
 #include "core/ui/return_steps.h"
 
+#include <QCoroTask>
 #include <QString>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -21,12 +23,25 @@ namespace brovan {
 // is (a switch, a reset), it goes with what was chosen of it, so no return of it (its
 // party, its products) is sent to the other company's server. A return being posted
 // keeps it until it ends.
+//
+// Each form gives its lines as its rows show them (`items`), the submit button's text and
+// whether it can be pressed, and the post itself (`runSubmit`, which `submit` starts).
 class ReturnFormController : public FormController {
     Q_OBJECT
     QML_ANONYMOUS
     Q_PROPERTY(QString note READ note WRITE setNote NOTIFY changed)
+    Q_PROPERTY(QVariantList items READ items NOTIFY changed)
+    Q_PROPERTY(QString submitLabel READ submitLabel NOTIFY changed)
+    Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY changed)
 public:
     explicit ReturnFormController(QObject* parent = nullptr);
+
+    virtual QVariantList items() const = 0;
+    virtual QString submitLabel() const = 0;
+    virtual bool canSubmit() const = 0;
+    Q_INVOKABLE void submit() { runSubmit(); }
+    // True when the return is booked.
+    virtual QCoro::Task<bool> runSubmit() = 0;
 
     QString note() const { return m_note; }
     void setNote(const QString& n);

@@ -29,14 +29,11 @@ class SalesReturnController : public ReturnFormOf<SaleLookup> {
     Q_PROPERTY(QString saleHeadline READ saleHeadline NOTIFY changed)
     Q_PROPERTY(QString customerLine READ customerLine NOTIFY changed)
     Q_PROPERTY(QString totalLine READ totalLine NOTIFY changed)
-    Q_PROPERTY(QVariantList items READ items NOTIFY changed)
     Q_PROPERTY(QString refundMode READ refundMode WRITE chooseRefundMode NOTIFY changed)
     Q_PROPERTY(QString refundMethod READ refundMethod WRITE setRefundMethod NOTIFY changed)
     Q_PROPERTY(QStringList refundMethods READ refundMethods CONSTANT)
     Q_PROPERTY(bool creditAllowed READ creditAllowed NOTIFY changed)
     Q_PROPERTY(double refundTotal READ refundTotal NOTIFY changed)
-    Q_PROPERTY(QString submitLabel READ submitLabel NOTIFY changed)
-    Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY changed)
     Q_PROPERTY(bool returnInDoubt READ returnInDoubt NOTIFY changed)
 public:
     using ReturnFormOf::ReturnFormOf;
@@ -50,7 +47,7 @@ public:
     QString saleHeadline() const;
     QString customerLine() const;
     QString totalLine() const;
-    QVariantList items() const;
+    QVariantList items() const override;
     QString refundMode() const { return m_refundMode; }
     void chooseRefundMode(const QString& mode);
     QString refundMethod() const { return m_refundMethod; }
@@ -58,19 +55,18 @@ public:
     QStringList refundMethods() const;
     bool creditAllowed() const { return m_document && m_document->contactId.has_value(); }
     double refundTotal() const;
-    QString submitLabel() const;
+    QString submitLabel() const override;
     // A return of the sale in doubt can be sent again with nothing chosen: the server's
     // sale may already count it, leaving nothing to choose.
-    bool canSubmit() const { return !busy() && (refundTotal() > 0 || returnInDoubt()); }
+    bool canSubmit() const override { return !busy() && (refundTotal() > 0 || returnInDoubt()); }
     // A return of the sale on the screen whose answer was lost is held.
     bool returnInDoubt() const;
     // The lines to send: touched items above 0, in the order they were first touched.
     QList<ReturnLine> returnLines() const;
 
     Q_INVOKABLE void lookup() { runLookup(); }
-    Q_INVOKABLE void submit() { runSubmit(); }
     QCoro::Task<> runLookup();
-    QCoro::Task<bool> runSubmit();
+    QCoro::Task<bool> runSubmit() override;
 
     // A quantity as the screen shows it: up to two decimals, none when whole.
     static QString qtyText(double q);
