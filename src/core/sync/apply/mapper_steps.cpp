@@ -49,11 +49,16 @@ void HeaderUpsert::findByServerId()
     m_id = m_cx.idByRemote(m_table, *m_sid);
 }
 
-void HeaderUpsert::keepColumnsTheRowLeavesOut(std::initializer_list<Key> keys)
+QJsonValue HeaderUpsert::valueOf(const Key& k) const
+{
+    return k.otherKey ? firstOf(m_row, {k.key, k.otherKey}) : m_row.value(QString::fromUtf16(k.key));
+}
+
+void HeaderUpsert::keepColumnsTheRowLeavesOut()
 {
     if (!m_id)
         return;
-    for (const Key& k : keys)
+    for (const Key& k : m_kept)
         if (!m_row.contains(QString::fromUtf16(k.key))
             && !(k.otherKey && m_row.contains(QString::fromUtf16(k.otherKey))))
             m_values.remove(QString::fromUtf16(k.column));
