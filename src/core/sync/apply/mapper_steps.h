@@ -60,8 +60,7 @@ public:
     template <typename Read>
     void setKept(const Key& k, Read&& read)
     {
-        m_values.set(QString::fromUtf16(k.column), read(valueOf(k)));
-        m_kept.append(k);
+        setKeptValue(k, read(valueOf(k)));
     }
     // A partial row (a change that names only what changed) must not reset the rest of
     // a record this device holds: on a row found here, a column set by setKept whose
@@ -81,6 +80,7 @@ public:
 
 private:
     QJsonValue valueOf(const Key& k) const;
+    void setKeptValue(const Key& k, QVariant value);
 
     MapperContext& m_cx;
     const QJsonObject& m_row;
