@@ -969,7 +969,7 @@ std::optional<ScriptedResponse> SyncStandIn::bookReport(
             // value by the rest of the refund), as their entries take it off the VAT and
             // sales accounts on the day they were made. A return of a sale of an earlier
             // period is a row of its own, its figures below nothing; one after the period
-            // belongs to a later return. So the output VAT is what the VAT account took in.
+            // is a later period's. So the output VAT is what the VAT account took in.
             struct TakenBack {
                 const QJsonObject* ret;
                 double vat, value;
