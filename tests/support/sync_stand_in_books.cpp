@@ -151,6 +151,19 @@ double statedVat(const QJsonObject& invoice)
     return numberOf(invoice.contains(u"taxAmount"_s) ? invoice.value(u"taxAmount"_s) : invoice.value(u"vatAmount"_s));
 }
 
+// The VAT a sale's return took back, in taka at the sale's rate: each line's quantity at
+// the unit price it was billed at and its rate, rounded once. Its entry takes this off
+// the VAT account and the VAT return off the sale's output VAT: one figure for both.
+double returnedVat(const QJsonObject& ret)
+{
+    double vat = 0;
+    for (const QJsonValue& v : ret.value(u"items"_s).toArray()) {
+        const QJsonObject l = v.toObject();
+        vat += numberOf(l.value(u"quantity"_s)) * numberOf(l.value(u"unitPrice"_s)) * numberOf(l.value(u"vatRate"_s)) / 100;
+    }
+    return bookRound(vat * takaRate(ret));
+}
+
 } // namespace
 
 SyncStandIn::BookChart SyncStandIn::bookChart() const
@@ -414,21 +427,16 @@ std::vector<SyncStandIn::BookEntry> SyncStandIn::bookEntries(const BookChart& ch
             post(e, false);
         } else if (rec.collection == "/pos/return") {
             const QJsonArray items = d.value(u"items"_s).toArray();
-            double vat = 0;
-            for (const QJsonValue& v : items) {
-                const QJsonObject l = v.toObject();
-                vat += numberOf(l.value(u"quantity"_s)) * numberOf(l.value(u"unitPrice"_s)) * numberOf(l.value(u"vatRate"_s)) / 100;
-            }
             // In taka at the sale's rate, as the sale it takes back was booked (its cost is in
             // taka already).
             const double fx = takaRate(d);
-            vat *= fx;
+            const double vat = returnedVat(d);
             const double refund = numberOf(d.value(u"refund"_s)) * fx;
             const double credit = numberOf(d.value(u"creditApplied"_s)) * fx;
             const double cost = costOf(id, items);
             head(e, d.value(u"returnedAt"_s), d.value(u"returnNumber"_s).toString(QString::fromStdString(id)),
                 d.value(u"contactId"_s), u"sales_return"_s, u"Return of "_s + d.value(u"originalInvoiceNumber"_s).toString());
-            e.lines = {{chart.role("sales"), refund - bookRound(vat), 0}, {chart.role("tax"), bookRound(vat), 0},
+            e.lines = {{chart.role("sales"), refund - vat, 0}, {chart.role("tax"), vat, 0},
                 // What went back in money leaves the account of the method it went back by.
                 {chart.role("receivable"), 0, credit, true},
                 {chart.moneyAccount(d.value(u"paymentMethod"_s).toString()), 0, refund - credit},
@@ -956,12 +964,30 @@ std::optional<ScriptedResponse> SyncStandIn::bookReport(
             d = {{u"rows"_s, rows}, {u"total"_s, bookRound(total)}, {u"count"_s, int(rows.size())}, {u"truncated"_s, false},
                 {u"rowLimit"_s, 500}};
         } else if (name == "vat-return") {
+            // The returns of the period, by the sale they take back: what they took back
+            // comes off that sale's figures (its VAT by the VAT its lines bore, its taxable
+            // value by the rest of the refund), as their entries take it off the VAT and
+            // sales accounts on the day they were made. A return of a sale of an earlier
+            // period is a row of its own, its figures below nothing; one after the period
+            // is a later period's. So the output VAT is what the VAT account took in.
+            struct TakenBack {
+                const QJsonObject* ret;
+                double vat, value;
+            };
+            std::map<QString, std::vector<TakenBack>> returnsOf;
+            for (const auto& [id, rec] : m_records)
+                if (rec.collection == "/pos/return") {
+                    const QDate day = bookDay(rec.body.value(u"returnedAt"_s));
+                    if (day >= from && day <= to)
+                        returnsOf[rec.body.value(u"originalInvoiceNumber"_s).toString()].push_back(
+                            {&rec.body, returnedVat(rec.body), bookRound(numberOf(rec.body.value(u"refund"_s)) * takaRate(rec.body))});
+                }
             QJsonArray sales, purchases;
             double output = 0, input = 0;
             for (const Record* r : invoices) {
                 const QJsonObject& b = r->body;
                 const std::string party = b.value(u"contactId"_s).toString().toStdString();
-                const double vat = takaVatOf(b);
+                double vat = takaVatOf(b);
                 if (isPurchase(r)) {
                     input += vat;
                     purchases.append(QJsonObject{{u"invoiceNumber"_s, b.value(u"invoiceNumber"_s)},
@@ -970,14 +996,39 @@ std::optional<ScriptedResponse> SyncStandIn::bookReport(
                         {u"subtotal"_s, bookRound(takaOf(b, u"subtotal"_s))}, {u"inputVat"_s, vat},
                         {u"totalAmount"_s, bookRound(takaOf(b, u"totalAmount"_s))}});
                 } else {
+                    double value = 0;
+                    if (const auto taken = returnsOf.find(b.value(u"invoiceNumber"_s).toString()); taken != returnsOf.end()) {
+                        for (const TakenBack& t : taken->second) {
+                            vat -= t.vat;
+                            value += t.value;
+                        }
+                        returnsOf.erase(taken);
+                    }
+                    vat = bookRound(vat);
                     output += vat;
                     sales.append(QJsonObject{{u"invoiceNumber"_s, b.value(u"invoiceNumber"_s)},
                         {u"invoiceDate"_s, companyTime(b.value(u"invoiceDate"_s))}, {u"customerName"_s, partyName(party, false)},
                         {u"customerNameBn"_s, partyName(party, true)}, {u"customerBin"_s, partyBin(party)},
-                        {u"subtotal"_s, bookRound(takaOf(b, u"subtotal"_s))},
+                        {u"subtotal"_s, bookRound(bookRound(takaOf(b, u"subtotal"_s)) - (value - (takaVatOf(b) - vat)))},
                         {u"discountAmount"_s, bookRound(takaOf(b, u"discountAmount"_s))}, {u"outputVat"_s, vat},
-                        {u"totalAmount"_s, bookRound(takaOf(b, u"totalAmount"_s))}});
+                        {u"totalAmount"_s, bookRound(bookRound(takaOf(b, u"totalAmount"_s)) - value)}});
                 }
+            }
+            // Returns of sales outside the period, in the order they were made.
+            std::vector<TakenBack> earlier;
+            for (const auto& [number, taken] : returnsOf)
+                earlier.insert(earlier.end(), taken.begin(), taken.end());
+            std::stable_sort(earlier.begin(), earlier.end(), [](const TakenBack& a, const TakenBack& b) {
+                return companyTime(a.ret->value(u"returnedAt"_s)) < companyTime(b.ret->value(u"returnedAt"_s));
+            });
+            for (const TakenBack& t : earlier) {
+                const std::string party = t.ret->value(u"contactId"_s).toString().toStdString();
+                output -= t.vat;
+                sales.append(QJsonObject{{u"invoiceNumber"_s, t.ret->value(u"originalInvoiceNumber"_s)},
+                    {u"invoiceDate"_s, companyTime(t.ret->value(u"returnedAt"_s))}, {u"customerName"_s, partyName(party, false)},
+                    {u"customerNameBn"_s, partyName(party, true)}, {u"customerBin"_s, partyBin(party)},
+                    {u"subtotal"_s, bookRound(t.vat - t.value)}, {u"discountAmount"_s, 0.0}, {u"outputVat"_s, bookRound(-t.vat)},
+                    {u"totalAmount"_s, bookRound(-t.value)}});
             }
             d = {{u"salesRows"_s, sales}, {u"purchaseRows"_s, purchases}, {u"totalOutputVat"_s, bookRound(output)},
                 {u"totalInputVat"_s, bookRound(input)}, {u"netVatPayable"_s, bookRound(output - input)}};

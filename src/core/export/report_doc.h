@@ -21,6 +21,11 @@ struct ReportDoc {
     QList<QStringList> rows;
     QList<QPair<QString, QString>> summary;
     std::optional<PdfFonts> fonts;
+    // The interface language the texts above were written in ("bn", "en"): what the PDF
+    // writes of its own (the page numbers) follows it. The writer runs on a worker, where
+    // the interface's language is no one's to read, so it comes with the document; none
+    // is filled in by prepareReport, on the thread that asked for the report.
+    QString language;
 
     ReportDoc withFonts(PdfFonts f) const
     {

@@ -2,6 +2,8 @@
 
 #include "core/export/pdf_table_columns.h"
 #include "core/export/pdf_text.h"
+#include "core/l10n/localization.h"
+#include "core/utils/fmt.h"
 
 #include <QBuffer>
 #include <QFontMetricsF>
@@ -196,7 +198,7 @@ void paintReport(QPagedPaintDevice& device, const ReportDoc& doc)
     // Points whatever the device's resolution (a printer draws at 600 or 1200 dpi).
     p.scale(device.logicalDpiX() / 72.0, device.logicalDpiY() / 72.0);
     auto footer = [&](int index) {
-        texts.draw(p, u"%1 / %2"_s.arg(index + 1).arg(pageCount), false, footerSize, slate,
+        texts.draw(p, reportPageFooter(doc, index + 1, pageCount), false, footerSize, slate,
             QRectF(0, page.height() - footerHeight + 4, page.width(), footerHeight), Qt::AlignRight);
     };
     int current = 0;
@@ -277,9 +279,18 @@ void paintReport(QPagedPaintDevice& device, const ReportDoc& doc)
     p.end();
 }
 
+QString reportPageFooter(const ReportDoc& doc, int page, int pageCount)
+{
+    const QString text = u"%1 / %2"_s.arg(page).arg(pageCount);
+    return doc.language.section(u'_', 0, 0) == u"bn"_s ? Fmt::toBengaliDigits(text) : text;
+}
+
 ReportDoc prepareReport(const ReportDoc& doc)
 {
-    return doc.withFonts(PdfFonts::load());
+    ReportDoc ready = doc.withFonts(PdfFonts::load());
+    if (ready.language.isEmpty())
+        ready.language = Localization::instance().language();
+    return ready;
 }
 
 QCoro::Task<QByteArray> reportPdfBytes(ReportDoc doc)

@@ -28,8 +28,11 @@ void paintReport(QPagedPaintDevice& device, const ReportDoc& doc);
 // A4 landscape, margins 24 / 24 / 24 / 32 points.
 QPageLayout reportPageLayout();
 
-// The document with its fonts, ready to lay out.
+// The document with its fonts and its language (the interface's of the moment when the
+// document names none), ready to lay out. Runs on the thread that asks for the report.
 ReportDoc prepareReport(const ReportDoc& doc);
+// A page's footer, "2 / 3", in the digits of the document's language.
+QString reportPageFooter(const ReportDoc& doc, int page, int pageCount);
 
 // Fonts, then the PDF laid out and assembled on a worker.
 QCoro::Task<QByteArray> reportPdfBytes(ReportDoc doc);

@@ -103,10 +103,8 @@ bool CommandPaletteModel::isActive() const
 
 void CommandPaletteModel::setActive(bool active)
 {
-    if (active == isActive())
-        return;
-    m_filter->setActive(active);
-    emit activeChanged();
+    if (m_filter->setActive(active))
+        emit activeChanged();
 }
 
 bool CommandPaletteModel::handleKey(int key, int, bool autoRepeat)

@@ -33,10 +33,8 @@ bool ShellShortcuts::isEnabled() const
 
 void ShellShortcuts::setEnabled(bool enabled)
 {
-    if (enabled == isEnabled())
-        return;
-    m_filter->setActive(enabled);
-    emit enabledChanged();
+    if (m_filter->setActive(enabled))
+        emit enabledChanged();
 }
 
 bool ShellShortcuts::handleKey(int key, int modifiers)

@@ -35,15 +35,18 @@ WindowKeyFilter::~WindowKeyFilter()
     setActive(false);
 }
 
-void WindowKeyFilter::setActive(bool active)
+bool WindowKeyFilter::setActive(bool active)
 {
-    if (active == m_active || !QCoreApplication::instance())
-        return;
+    if (active == m_active)
+        return false;
+    if (!QCoreApplication::instance())
+        return true;
     m_active = active;
     if (active)
         QCoreApplication::instance()->installEventFilter(this);
     else
         QCoreApplication::instance()->removeEventFilter(this);
+    return true;
 }
 
 bool WindowKeyFilter::eventFilter(QObject* watched, QEvent* event)

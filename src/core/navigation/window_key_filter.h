@@ -17,7 +17,8 @@ public:
     explicit WindowKeyFilter(Handler handler, QObject* parent = nullptr);
     ~WindowKeyFilter() override;
 
-    void setActive(bool active);
+    // Gives whether `active` differs from the state held: the owner's cue to announce it.
+    bool setActive(bool active);
     bool isActive() const { return m_active; }
 
     // While held (the app lock covers the window) no handler of any filter is asked:

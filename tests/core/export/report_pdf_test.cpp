@@ -11,6 +11,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+#include "support/language_scope.h"
 #include "support/pdf_readback.h"
 #include "support/tall_row_check.h"
 #include "support/test_paths.h"
@@ -213,6 +214,63 @@ TEST(ReportPdf, ManyRowsFlowOverPagesAndRenderWithPoppler)
     const QImage first(pdfOutDir + u"/report_page-1.png"_s);
     ASSERT_FALSE(first.isNull());
     EXPECT_GT(first.width(), first.height()); // landscape
+}
+
+// The page numbers are the document's own text and follow the language the report was
+// asked for in, as its other texts do: "২ / ৩" in Bengali, "2 / 3" in English. The pages
+// are laid out on a worker, so the language comes with the document; each is asked
+// for while the interface runs in the other language, and a document that names none
+// takes the interface's at the moment it is prepared, not when the worker lays it out.
+TEST(ReportPdf, PageNumbersAreInTheDigitsOfTheReportsLanguage)
+{
+    if (!test::havePdfTools())
+        GTEST_SKIP() << "pdftotext is not installed (scripts/bootstrap installs it)";
+    struct Case {
+        QString language, interfaceLanguage;
+        QStringList footers, notFooters;
+    };
+    const Case cases[] = {
+        {u"bn"_s, u"en"_s, {u"১/৩"_s, u"২/৩"_s, u"৩/৩"_s}, {u"1/3"_s, u"2/3"_s, u"3/3"_s}},
+        {u"en"_s, u"bn"_s, {u"1/3"_s, u"2/3"_s, u"3/3"_s}, {u"১/৩"_s, u"২/৩"_s, u"৩/৩"_s}},
+    };
+    // pdftotext reads the footer's "2 / 3" as "2/3" or with its blanks: compared without them.
+    const auto pageText = [](const QByteArray& pdf, int page) {
+        const QString n = QString::number(page);
+        return test::pdfTool(u"pdftotext"_s, {u"-enc"_s, u"UTF-8"_s, u"-f"_s, n, u"-l"_s, n}, pdf)
+            .remove(QRegularExpression(u"\\s+"_s));
+    };
+    QDir().mkpath(pdfOutDir);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language.toStdString());
+        ReportDoc doc = bengaliReport(60);
+        doc.language = c.language;
+        test::LanguageScope other(c.interfaceLanguage);
+        const QByteArray pdf = QCoro::waitFor(reportPdfBytes(doc));
+        ASSERT_EQ(pdfPages(pdf), 3) << "the report should fill three pages: change its rows";
+        for (int page = 1; page <= 3; ++page) {
+            const QString text = pageText(pdf, page);
+            EXPECT_TRUE(text.contains(c.footers.at(page - 1))) << "page " << page << ":\n" << text.toStdString();
+            for (const QString& wrong : c.notFooters)
+                EXPECT_FALSE(text.contains(wrong)) << "page " << page << " reads " << wrong.toStdString();
+        }
+        QFile f(pdfOutDir + u"/report_footer_"_s + c.language + u".pdf"_s);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(pdf);
+    }
+
+    // None named: the interface's language when the report is prepared, kept through a
+    // switch before the worker lays it out.
+    ReportDoc unnamed = bengaliReport(60);
+    ReportDoc prepared;
+    {
+        test::LanguageScope bn(u"bn"_s);
+        prepared = prepareReport(unnamed);
+    }
+    EXPECT_EQ(prepared.language, u"bn"_s);
+    test::LanguageScope en(u"en"_s);
+    const QString last = pageText(renderReportPdf(prepared), 3);
+    EXPECT_TRUE(last.contains(u"৩/৩"_s)) << last.toStdString();
+    EXPECT_EQ(reportPageFooter(ReportDoc{}, 12, 40), u"12 / 40"_s) << "a document of no language keeps Latin digits";
 }
 
 // The top and bottom of each word of a PDF's first page, as pdftotext finds them.

@@ -249,6 +249,48 @@ TEST_F(ApplierTest, APartialProductRowLeavesTheFieldsItLeavesOut)
     EXPECT_TRUE(col("has_variants").toBool());
 }
 
+// The other records whose changes may name only what changed: the partial row changes
+// what it names, and every other column keeps what the full row stored, also a column
+// the full row filled through its second key and a flag whose default is true.
+TEST_F(ApplierTest, PartialRowsOfOtherRecordsKeepWhatTheyLeaveOut)
+{
+    apply(u"contacts"_s, obj(R"({"id":"C1","name":"Rahim"})"));
+    struct Case {
+        const char* table;
+        const char* local;
+        const char* full;
+        const char* partial;
+        const char* expected; // holds after the partial row
+    };
+    const Case cases[] = {
+        {"promotions", "promotions",
+            R"({"id":"PR1","name":"Eid","type":"flat","buy_qty":2,"min_amount":500,"is_active":false})",
+            R"({"id":"PR1","value":10})",
+            "value = 10 AND name = 'Eid' AND type = 'flat' AND buy_qty = 2 AND min_amount = 500 AND is_active = 0"},
+        {"price_lists", "price_lists", R"({"id":"PL1","name":"Wholesale","notes":"Bulk","is_active":false})",
+            R"({"id":"PL1","name":"Retail"})", "name = 'Retail' AND notes = 'Bulk' AND is_active = 0"},
+        {"sales_targets", "sales_targets",
+            R"({"id":"ST1","salesperson_name":"Karim","period_month":"2026-03","target_amount":5000})",
+            R"({"id":"ST1","target_amount":6000})",
+            "target_amount = 6000 AND salesperson_name = 'Karim' AND period_month = '2026-03'"},
+        {"showroom_sales", "showroom_sales",
+            R"({"id":"SS1","contact_id":"C1","sale_number":"SR-9","model_name":"Roadster","color":"red",
+                "sale_price":150000,"duration_months":12,"status":"closed"})",
+            R"({"id":"SS1","contact_id":"C1","total_due":1000})",
+            "total_due = 1000 AND sale_number = 'SR-9' AND bike_name = 'Roadster' AND bike_color = 'red' "
+            "AND bike_price = 150000 AND duration_months = 12 AND status = 'closed'"},
+    };
+    for (const Case& k : cases) {
+        apply(QString::fromUtf8(k.table), obj(k.full));
+        apply(QString::fromUtf8(k.table), obj(k.partial));
+        EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM "_s + QString::fromUtf8(k.local) + u" WHERE "_s
+                      + QString::fromUtf8(k.expected))
+                      .toInt(),
+            1)
+            << k.table;
+    }
+}
+
 struct FlagCase {
     const char* json;
     bool expected;

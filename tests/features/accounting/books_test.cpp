@@ -4,8 +4,12 @@
 // and voided, a voided sale and a draft), and every report worked out here by hand from
 // those documents and compared, for a month with data and for an empty one.
 #include "core/navigation/tabular_report_definitions.h"
+#include "core/network/api_client.h"
+#include "features/accounting/data/accounting_repository.h"
 #include "features/accounting/data/report_fetch.h"
 #include "features/accounting/domain/report_figures.h"
+#include "features/sales/data/pos_online_repository.h"
+#include "features/sales/providers/pos_returns_controller.h"
 #include "ledger_test_env.h"
 #include "support/stand_in_clock.h"
 
@@ -319,6 +323,92 @@ TEST_F(Books, VatReturnRowsAndTotals)
         EXPECT_EQ(m61.value(u"count"_s).toInt(), c.purchases.size());
         EXPECT_DOUBLE_EQ(m61.value(u"vat"_s).toDouble(), c.input);
     }
+}
+
+// A counter sale made today of Rice 3 x 100 at 15 % (300 + 45 VAT) and Oil 4 x 62.50 at
+// 5 % (250 + 12.50 VAT): 550 + 57.50 = 607.50, paid in cash. Then 1 Rice and 2 Oil come
+// back through the return screen: 100 + 15 and 125 + 6.25, a refund of 246.25 that bore
+// 21.25 of VAT. The VAT return counts the sale as what stayed sold: 325 + 36.25 = 361.25,
+// not its 57.50 of VAT. 2 of last month's INV-L1 (10 x 100 at 15 %) also come back today:
+// last month keeps its 150, and this month has a row of that return, 200 + 30 below
+// nothing. So this month's output VAT is INV-M1's 135, 36.25 and -30. The day's return is
+// what this device's own books (the change log's entries, read from the local ledger)
+// put on the VAT account that day, figure for figure.
+TEST_F(Books, AReturnTakesItsLinesVatOffTheVatReturnOfItsMonth)
+{
+    // The books' entries go to the change log, as the demo company's do, after the chart
+    // this fixture seeded: their lines find their accounts here.
+    for (const char* id : {"acc-cash", "acc-bank", "acc-ar", "acc-inv", "acc-ap", "acc-vat", "acc-cap", "acc-sales", "acc-cogs", "acc-rent"})
+        standIn.logLedgerRecord(id);
+    standIn.postsJournal = true;
+    standIn.postJournal();
+    standIn.seedRecord("/inventory/products", "prd-b", QJsonObject{{u"name"_s, u"Oil"_s}, {u"costPrice"_s, 40}});
+    PosOnlineRepository pos(ApiClient::instance());
+    FastBillingRequest sale;
+    sale.items = {{u"prd-a"_s, u"Rice"_s, 3, 100, 15}, {u"prd-b"_s, u"Oil"_s, 4, 62.50, 5}};
+    sale.payments = {{u"cash"_s, 607.50}};
+    const FastBillingResult sold = wait(pos.createFastBilling(u"vat-return-sale"_s, sale));
+    ASSERT_DOUBLE_EQ(sold.totalAmount, 607.50);
+    const auto giveBack = [&](const QString& number, const QList<QPair<int, QString>>& quantities) {
+        PosReturnsController returns;
+        wait(returns.lookupNow(number));
+        ASSERT_TRUE(returns.hasSale()) << number.toStdString();
+        for (const auto& [line, quantity] : quantities)
+            returns.setReturnQuantity(line, quantity);
+        wait(returns.submitNow(QString()));
+    };
+    giveBack(sold.invoiceNumber, {{0, u"1"_s}, {1, u"2"_s}});
+    giveBack(u"INV-L1"_s, {{0, u"2"_s}});
+    const auto made = standIn.records("/pos/return");
+    ASSERT_EQ(made.size(), 2u);
+    double refunds = 0;
+    for (const auto& r : made)
+        refunds += r.body.value(u"refund"_s).toDouble();
+    EXPECT_DOUBLE_EQ(refunds, 246.25 + 230);
+
+    struct Row {
+        QString invoice, subtotal, discount, vat, total;
+    };
+    const auto rowsOf = [](const QVariantMap& vat) {
+        std::vector<Row> out;
+        for (const QVariant& v : vat.value(u"salesRows"_s).toList()) {
+            const QVariantMap r = v.toMap();
+            out.push_back({r.value(u"invoiceNumber"_s).toString(), r.value(u"subtotal"_s).toString(),
+                r.value(u"discount"_s).toString(), r.value(u"vat"_s).toString(), r.value(u"total"_s).toString()});
+        }
+        return out;
+    };
+    const auto rowOf = [](const std::vector<Row>& rows, const QString& invoice) {
+        const auto it = std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return r.invoice == invoice; });
+        return it == rows.end() ? std::nullopt : std::optional(*it);
+    };
+    const auto text = [](const std::optional<Row>& r) {
+        return r ? (QStringList{r->subtotal, r->discount, r->vat, r->total}.join(u" | "_s)).toStdString() : std::string("none");
+    };
+    const QVariantMap month = RF::vatReturn(fetch(RF::vatReturnRequest(thisMonth.year(), thisMonth.month())));
+    const std::vector<Row> rows = rowsOf(month);
+    EXPECT_EQ(text(rowOf(rows, sold.invoiceNumber)), "325.00 | 0.00 | 36.25 | 361.25") << "57.50 less the 21.25 the returned lines bore";
+    EXPECT_EQ(text(rowOf(rows, u"INV-L1"_s)), "-200.00 | 0.00 | -30.00 | -230.00") << "last month's sale taken back this month";
+    EXPECT_DOUBLE_EQ(month.value(u"totalOutputVat"_s).toDouble(), 135 + 36.25 - 30);
+    EXPECT_DOUBLE_EQ(month.value(u"netVatPayable"_s).toDouble(), 135 + 36.25 - 30);
+    const QVariantMap before = RF::vatReturn(fetch(RF::vatReturnRequest(lastMonth.year(), lastMonth.month())));
+    EXPECT_EQ(text(rowOf(rowsOf(before), u"INV-L1"_s)), "1000.00 | 0.00 | 150.00 | 1150.00") << "a month keeps what it sold";
+    EXPECT_DOUBLE_EQ(before.value(u"totalOutputVat"_s).toDouble(), 150);
+
+    // The day alone: the sale and the two returns, and INV-M1 when today is the 1st.
+    const QString iso = today.toString(Qt::ISODate);
+    const QJsonObject day = fetch(u"/accounting/reports/vat-return?fromDate="_s + iso + u"&toDate="_s + iso);
+    const double dayVat = 36.25 - 30 + (today == thisMonth ? 135 : 0);
+    EXPECT_DOUBLE_EQ(day.value(u"totalOutputVat"_s).toDouble(), dayVat);
+    const SyncResult pulled = wait(service->pullFromServer());
+    ASSERT_EQ(pulled.message, std::nullopt);
+    EXPECT_EQ(pulled.parked, 0) << "lines whose account is not here";
+    const qint64 start = BusinessDay::startOf(today).toSecsSinceEpoch();
+    const qint64 end = BusinessDay::startOf(today.addDays(1)).toSecsSinceEpoch();
+    const AccountBalances local
+        = wait(database->run([=](DbConnection& c) { return AccountingRepository::accountBalancesOn(c, start, end); }));
+    EXPECT_NEAR(-local.value(u"2120"_s), dayVat, 0.005) << "the day's VAT on this device's VAT account";
+    EXPECT_NEAR(-local.value(u"2120"_s), day.value(u"netVatPayable"_s).toDouble(), 0.005);
 }
 
 TEST_F(Books, Mushak63IsTheChosenInvoice)

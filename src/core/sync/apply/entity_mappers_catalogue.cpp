@@ -75,33 +75,28 @@ int upsertProduct(MapperContext& cx, const QJsonObject& row)
     HeaderUpsert h(cx, row, u"products"_s);
     if (!h.hasServerId())
         return 0;
+    h.setKept({u"name", u"name"}, readTextOr(u"\u2014"_s));
+    h.setKept({u"sku", u"sku"}, text);
+    h.setKept({u"barcode", u"barcode"}, text);
+    h.setKept({u"brand", u"brand"}, text);
+    h.setKept({u"category_id", u"categoryId"}, text);
+    h.setKept({u"unit", u"unit"}, readTextOr(u"pcs"_s));
+    h.setKept({u"base_unit", u"baseUnit"}, readTextOr(u"pcs"_s));
+    h.setKept({u"cost_price", u"costPrice"}, figureOf);
+    h.setKept({u"sale_price", u"salePrice"}, figureOf);
+    h.setKept({u"wholesale_price", u"wholesalePrice"}, figureOf);
+    h.setKept({u"vat_rate", u"vatRate"}, figureOf);
+    h.setKept({u"track_inventory", u"trackInventory"}, trackInventoryFlag);
+    h.setKept({u"current_stock", u"currentStock", u"stock"}, figureOf);
+    h.setKept({u"reorder_level", u"reorderLevel"}, figureOf);
+    h.setKept({u"description", u"description"}, text);
+    h.setKept({u"is_active", u"isActive"}, [](const QJsonValue& x) { return coerceBool(x, true); });
+    h.setKept({u"has_variants", u"hasVariants"}, [](const QJsonValue& x) { return coerceBool(x, false); });
     MappedValues& v = h.values();
-    v.set(u"name"_s, textOr(row.value(u"name"_s), u"\u2014"_s));
-    v.set(u"sku"_s, text(row.value(u"sku"_s)));
-    v.set(u"barcode"_s, text(row.value(u"barcode"_s)));
-    v.set(u"brand"_s, text(row.value(u"brand"_s)));
-    v.set(u"category_id"_s, text(row.value(u"categoryId"_s)));
-    v.set(u"unit"_s, textOr(row.value(u"unit"_s), u"pcs"_s));
-    v.set(u"base_unit"_s, textOr(row.value(u"baseUnit"_s), u"pcs"_s));
-    v.set(u"cost_price"_s, figureOf(row.value(u"costPrice"_s)));
-    v.set(u"sale_price"_s, figureOf(row.value(u"salePrice"_s)));
-    v.set(u"wholesale_price"_s, figureOf(row.value(u"wholesalePrice"_s)));
-    v.set(u"vat_rate"_s, figureOf(row.value(u"vatRate"_s)));
-    v.set(u"track_inventory"_s, trackInventoryFlag(row.value(u"trackInventory"_s)));
-    v.set(u"current_stock"_s, figureOf(firstOf(row, {u"currentStock", u"stock"})));
-    v.set(u"reorder_level"_s, figureOf(row.value(u"reorderLevel"_s)));
-    v.set(u"description"_s, text(row.value(u"description"_s)));
-    v.set(u"is_active"_s, coerceBool(row.value(u"isActive"_s), true));
-    v.set(u"has_variants"_s, coerceBool(row.value(u"hasVariants"_s), false));
     setProductFormColumns(v, row);
     if (!h.locate({u"Product"_s}))
         return 0;
-    h.keepColumnsTheRowLeavesOut({{u"name", u"name"}, {u"sku", u"sku"}, {u"barcode", u"barcode"},
-        {u"brand", u"brand"}, {u"category_id", u"categoryId"}, {u"unit", u"unit"}, {u"base_unit", u"baseUnit"},
-        {u"cost_price", u"costPrice"}, {u"sale_price", u"salePrice"}, {u"wholesale_price", u"wholesalePrice"},
-        {u"vat_rate", u"vatRate"}, {u"track_inventory", u"trackInventory"},
-        {u"current_stock", u"currentStock", u"stock"}, {u"reorder_level", u"reorderLevel"},
-        {u"description", u"description"}, {u"is_active", u"isActive"}, {u"has_variants", u"hasVariants"}});
+    h.keepColumnsTheRowLeavesOut();
     // The local figure already counts the movements that are still unsent: only the
     // products those rows name keep it (every product, when a row's cannot be told).
     if (h.id() && SyncHelpers::hasUnsyncedStockMovement(cx.connection())) {
@@ -299,16 +294,14 @@ int upsertPriceList(MapperContext& cx, const QJsonObject& row)
     HeaderUpsert h(cx, row, u"price_lists"_s);
     if (!h.hasServerId() || !h.locate({u"PriceList"_s}))
         return 0;
-    MappedValues& v = h.values();
-    v.set(u"name"_s, textOr(row.value(u"name"_s), QString()));
-    v.set(u"name_bn"_s, text(row.value(u"nameBn"_s)));
-    v.set(u"notes"_s, text(row.value(u"notes"_s)));
-    v.set(u"is_default"_s, isTrue(row.value(u"isDefault"_s)));
-    v.set(u"is_active"_s, isNotFalse(row.value(u"isActive"_s)));
-    h.keepColumnsTheRowLeavesOut({{u"name", u"name"}, {u"name_bn", u"nameBn"}, {u"notes", u"notes"},
-        {u"is_default", u"isDefault"}, {u"is_active", u"isActive"}});
+    h.setKept({u"name", u"name"}, readTextOr(QString()));
+    h.setKept({u"name_bn", u"nameBn"}, text);
+    h.setKept({u"notes", u"notes"}, text);
+    h.setKept({u"is_default", u"isDefault"}, isTrue);
+    h.setKept({u"is_active", u"isActive"}, isNotFalse);
+    h.keepColumnsTheRowLeavesOut();
     if (isTrue(row.value(u"isDefault"_s)) && !takeDefaultFromOtherPriceLists(cx, h.id()))
-        v.set(u"is_default"_s, false);
+        h.values().set(u"is_default"_s, false);
     return h.write();
 }
 
@@ -317,24 +310,23 @@ int upsertPromotion(MapperContext& cx, const QJsonObject& row)
     HeaderUpsert h(cx, row, u"promotions"_s);
     if (!h.hasServerId() || !h.locate({u"Promotion"_s}))
         return 0;
-    const auto orNull = [](std::optional<qint64> id) { return id ? QVariant(*id) : QVariant(); };
-    MappedValues& v = h.values();
-    v.set(u"name"_s, textOr(row.value(u"name"_s), QString()));
-    v.set(u"name_bn"_s, text(row.value(u"nameBn"_s)));
-    v.set(u"type"_s, textOr(row.value(u"type"_s), u"percent"_s));
-    v.set(u"product_id"_s, orNull(cx.resolve(u"products"_s, row.value(u"productId"_s))));
-    v.set(u"buy_qty"_s, figureOf(row.value(u"buyQty"_s)));
-    v.set(u"get_qty"_s, figureOf(row.value(u"getQty"_s)));
-    v.set(u"free_product_id"_s, orNull(cx.resolve(u"products"_s, row.value(u"freeProductId"_s))));
-    v.set(u"value"_s, figureOf(row.value(u"value"_s)));
-    v.set(u"min_amount"_s, figureOf(row.value(u"minAmount"_s)));
-    v.set(u"start_date"_s, date(row.value(u"startDate"_s)));
-    v.set(u"end_date"_s, date(row.value(u"endDate"_s)));
-    v.set(u"is_active"_s, isNotFalse(row.value(u"isActive"_s)));
-    h.keepColumnsTheRowLeavesOut({{u"name", u"name"}, {u"name_bn", u"nameBn"}, {u"type", u"type"},
-        {u"product_id", u"productId"}, {u"buy_qty", u"buyQty"}, {u"get_qty", u"getQty"},
-        {u"free_product_id", u"freeProductId"}, {u"value", u"value"}, {u"min_amount", u"minAmount"},
-        {u"start_date", u"startDate"}, {u"end_date", u"endDate"}, {u"is_active", u"isActive"}});
+    const auto product = [&cx](const QJsonValue& ref) {
+        const auto id = cx.resolve(u"products"_s, ref);
+        return id ? QVariant(*id) : QVariant();
+    };
+    h.setKept({u"name", u"name"}, readTextOr(QString()));
+    h.setKept({u"name_bn", u"nameBn"}, text);
+    h.setKept({u"type", u"type"}, readTextOr(u"percent"_s));
+    h.setKept({u"product_id", u"productId"}, product);
+    h.setKept({u"buy_qty", u"buyQty"}, figureOf);
+    h.setKept({u"get_qty", u"getQty"}, figureOf);
+    h.setKept({u"free_product_id", u"freeProductId"}, product);
+    h.setKept({u"value", u"value"}, figureOf);
+    h.setKept({u"min_amount", u"minAmount"}, figureOf);
+    h.setKept({u"start_date", u"startDate"}, date);
+    h.setKept({u"end_date", u"endDate"}, date);
+    h.setKept({u"is_active", u"isActive"}, isNotFalse);
+    h.keepColumnsTheRowLeavesOut();
     return h.write();
 }
 
@@ -343,17 +335,17 @@ int upsertSalesTarget(MapperContext& cx, const QJsonObject& row)
     HeaderUpsert h(cx, row, u"sales_targets"_s);
     if (!h.hasServerId() || !h.locate({u"SalesTarget"_s}))
         return 0;
-    // The employees table arrives with the HR schema; before that no salesperson resolves.
-    std::optional<qint64> employee;
-    if (cx.connection().tableExists(u"employees"_s))
-        employee = cx.resolve(u"employees"_s, row.value(u"salespersonId"_s));
-    MappedValues& v = h.values();
-    v.set(u"employee_id"_s, employee ? QVariant(*employee) : QVariant());
-    v.set(u"salesperson_name"_s, textOr(row.value(u"salespersonName"_s), QString()));
-    v.set(u"period_month"_s, textOr(row.value(u"periodMonth"_s), QString()));
-    v.set(u"target_amount"_s, figureOf(row.value(u"targetAmount"_s)));
-    h.keepColumnsTheRowLeavesOut({{u"employee_id", u"salespersonId"}, {u"salesperson_name", u"salespersonName"},
-        {u"period_month", u"periodMonth"}, {u"target_amount", u"targetAmount"}});
+    h.setKept({u"employee_id", u"salespersonId"}, [&cx](const QJsonValue& ref) {
+        // The employees table arrives with the HR schema; before that no salesperson resolves.
+        std::optional<qint64> employee;
+        if (cx.connection().tableExists(u"employees"_s))
+            employee = cx.resolve(u"employees"_s, ref);
+        return employee ? QVariant(*employee) : QVariant();
+    });
+    h.setKept({u"salesperson_name", u"salespersonName"}, readTextOr(QString()));
+    h.setKept({u"period_month", u"periodMonth"}, readTextOr(QString()));
+    h.setKept({u"target_amount", u"targetAmount"}, figureOf);
+    h.keepColumnsTheRowLeavesOut();
     return h.write();
 }
 
@@ -372,8 +364,8 @@ int upsertCustomer(MapperContext& cx, const QJsonObject& row)
     v.set(u"phone"_s, text(row.value(u"phone"_s)));
     v.set(u"email"_s, text(row.value(u"email"_s)));
     v.set(u"address"_s, text(row.value(u"address"_s)));
-    v.set(u"area_zone"_s, text(row.value(u"area"_s)));
-    v.set(u"area_remote_id"_s, text(row.value(u"areaId"_s)));
+    h.setKept({u"area_zone", u"area"}, text);
+    h.setKept({u"area_remote_id", u"areaId"}, text);
     v.set(u"tax_id"_s, text(row.value(u"taxId"_s)));
     v.set(u"opening_balance"_s, figureOf(row.value(u"openingBalance"_s)));
     v.set(u"payment_terms"_s, terms ? QVariant(*terms) : QVariant());
@@ -387,7 +379,7 @@ int upsertCustomer(MapperContext& cx, const QJsonObject& row)
         return 0;
     // A row that leaves its area out (a list that gives only the link, or neither)
     // keeps the area this device holds, so a pull never blanks a merge.
-    h.keepColumnsTheRowLeavesOut({{u"area_zone", u"area"}, {u"area_remote_id", u"areaId"}});
+    h.keepColumnsTheRowLeavesOut();
     return h.write();
 }
 

@@ -102,40 +102,35 @@ int upsertShowroomSale(MapperContext& cx, const QJsonObject& row)
     const qint64 customer = h.requireParent(u"customers"_s, contactRef, u"showroom_sales"_s, u"contact"_s);
     if (!h.locateEcho({u"ShowroomSale"_s}, {u"ShowroomSale"_s}))
         return 0;
-    const auto model = cx.resolve(u"bike_models"_s, row.value(u"bikeModelId"_s));
-    MappedValues& v = h.values();
-    v.set(u"sale_number"_s, textOr(row.value(u"saleNumber"_s), QString()));
-    v.set(u"customer_id"_s, customer);
-    v.set(u"bike_model_id"_s, model ? QVariant(*model) : QVariant());
-    v.set(u"bike_name"_s, textOr(firstOf(row, {u"bikeName", u"modelName"}), QString()));
-    v.set(u"bike_color"_s, text(firstOf(row, {u"bikeColor", u"color"})));
-    v.set(u"engine_number"_s, text(row.value(u"engineNumber"_s)));
-    v.set(u"chassis_number"_s, text(row.value(u"chassisNumber"_s)));
-    v.set(u"registration_number"_s, text(row.value(u"registrationNumber"_s)));
-    v.set(u"sale_date"_s, dateOrNow(row.value(u"saleDate"_s)));
-    v.set(u"bike_price"_s, figureOf(firstOf(row, {u"bikePrice", u"salePrice"})));
-    v.set(u"down_payment"_s, figureOf(row.value(u"downPayment"_s)));
-    v.set(u"principal"_s, figureOf(row.value(u"principal"_s)));
-    v.set(u"payment_type"_s, textOr(row.value(u"paymentType"_s), u"installment"_s));
-    v.set(u"duration_months"_s, qint64(wholeOf(row.value(u"durationMonths"_s), u"durationMonths"_s).value_or(0)));
-    v.set(u"interest_rate_monthly"_s, figureOf(row.value(u"interestRateMonthly"_s)));
-    v.set(u"total_interest"_s, figureOf(row.value(u"totalInterest"_s)));
-    v.set(u"total_payable"_s, figureOf(row.value(u"totalPayable"_s)));
-    v.set(u"emi_amount"_s, figureOf(row.value(u"emiAmount"_s)));
-    v.set(u"total_collected"_s, figureOf(row.value(u"totalCollected"_s)));
-    v.set(u"total_due"_s, figureOf(row.value(u"totalDue"_s)));
-    v.set(u"status"_s, textOr(row.value(u"status"_s), u"active"_s));
-    v.set(u"notes"_s, text(row.value(u"notes"_s)));
+    h.setKept({u"sale_number", u"saleNumber"}, readTextOr(QString()));
+    h.values().set(u"customer_id"_s, customer);
+    h.setKept({u"bike_model_id", u"bikeModelId"}, [&cx](const QJsonValue& ref) {
+        const auto model = cx.resolve(u"bike_models"_s, ref);
+        return model ? QVariant(*model) : QVariant();
+    });
+    h.setKept({u"bike_name", u"bikeName", u"modelName"}, readTextOr(QString()));
+    h.setKept({u"bike_color", u"bikeColor", u"color"}, text);
+    h.setKept({u"engine_number", u"engineNumber"}, text);
+    h.setKept({u"chassis_number", u"chassisNumber"}, text);
+    h.setKept({u"registration_number", u"registrationNumber"}, text);
+    h.setKept({u"sale_date", u"saleDate"}, dateOrNow);
+    h.setKept({u"bike_price", u"bikePrice", u"salePrice"}, figureOf);
+    h.setKept({u"down_payment", u"downPayment"}, figureOf);
+    h.setKept({u"principal", u"principal"}, figureOf);
+    h.setKept({u"payment_type", u"paymentType"}, readTextOr(u"installment"_s));
+    h.setKept({u"duration_months", u"durationMonths"},
+        [](const QJsonValue& x) { return qint64(wholeOf(x, u"durationMonths"_s).value_or(0)); });
+    h.setKept({u"interest_rate_monthly", u"interestRateMonthly"}, figureOf);
+    h.setKept({u"total_interest", u"totalInterest"}, figureOf);
+    h.setKept({u"total_payable", u"totalPayable"}, figureOf);
+    h.setKept({u"emi_amount", u"emiAmount"}, figureOf);
+    h.setKept({u"total_collected", u"totalCollected"}, figureOf);
+    h.setKept({u"total_due", u"totalDue"}, figureOf);
+    h.setKept({u"status", u"status"}, readTextOr(u"active"_s));
+    h.setKept({u"notes", u"notes"}, text);
     // A sale made here sends neither its number nor its bike name nor the plan's
     // figures: their echo must not blank them.
-    h.keepColumnsTheRowLeavesOut({{u"sale_number", u"saleNumber"}, {u"bike_name", u"bikeName", u"modelName"},
-        {u"bike_color", u"bikeColor", u"color"}, {u"engine_number", u"engineNumber"},
-        {u"chassis_number", u"chassisNumber"}, {u"registration_number", u"registrationNumber"},
-        {u"sale_date", u"saleDate"}, {u"bike_price", u"bikePrice", u"salePrice"}, {u"down_payment", u"downPayment"},
-        {u"principal", u"principal"}, {u"payment_type", u"paymentType"}, {u"duration_months", u"durationMonths"},
-        {u"interest_rate_monthly", u"interestRateMonthly"}, {u"total_interest", u"totalInterest"},
-        {u"total_payable", u"totalPayable"}, {u"emi_amount", u"emiAmount"}, {u"total_collected", u"totalCollected"},
-        {u"total_due", u"totalDue"}, {u"status", u"status"}, {u"notes", u"notes"}, {u"bike_model_id", u"bikeModelId"}});
+    h.keepColumnsTheRowLeavesOut();
     return h.write();
 }
 
@@ -145,8 +140,8 @@ int upsertPharmacyBatch(MapperContext& cx, const QJsonObject& row)
     if (!h.hasServerId())
         return 0;
     const auto product = cx.resolve(u"products"_s, row.value(u"productId"_s));
+    h.setKept({u"product_name", u"productName"}, readTextOr(QString()));
     MappedValues& v = h.values();
-    v.set(u"product_name"_s, textOr(row.value(u"productName"_s), QString()));
     v.set(u"batch_number"_s, textOr(row.value(u"batchNumber"_s), QString()));
     v.set(u"expiry_date"_s, dateOrNow(row.value(u"expiryDate"_s)));
     v.set(u"quantity"_s, figureOf(row.value(u"quantity"_s)));
@@ -156,7 +151,7 @@ int upsertPharmacyBatch(MapperContext& cx, const QJsonObject& row)
     if (!h.locate({u"PharmacyBatch"_s}))
         return 0;
     // The name is not sent with a batch made here: its echo keeps the local one.
-    h.keepColumnsTheRowLeavesOut({{u"product_name", u"productName"}});
+    h.keepColumnsTheRowLeavesOut();
     if (!h.id()) {
         v.set(u"product_id"_s, product.value_or(0));
     } else if (product && cx.columnOf(u"pharmacy_batches"_s, u"product_id"_s, *h.id()).toLongLong() == 0) {

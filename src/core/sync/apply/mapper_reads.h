@@ -18,6 +18,11 @@ QJsonValue firstOf(const QJsonObject& row, std::initializer_list<const char16_t*
 // coerceStr as a column value: NULL when absent.
 QVariant text(const QJsonValue& v);
 QString textOr(const QJsonValue& v, const QString& fallback);
+// textOr with its fallback bound: a reader to hand to HeaderUpsert::setKept.
+inline auto readTextOr(QString fallback)
+{
+    return [fallback = std::move(fallback)](const QJsonValue& v) { return textOr(v, fallback); };
+}
 // coerceDate as a column value: NULL when absent or unreadable.
 QVariant date(const QJsonValue& v);
 // The current time when absent or unreadable.

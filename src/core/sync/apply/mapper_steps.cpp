@@ -4,6 +4,7 @@
 #include "core/sync/apply/mapper_reads.h"
 #include "core/sync/sync_exceptions.h"
 
+#include <string>
 #include <utility>
 
 using namespace Qt::Literals::StringLiterals;
@@ -49,14 +50,35 @@ void HeaderUpsert::findByServerId()
     m_id = m_cx.idByRemote(m_table, *m_sid);
 }
 
-void HeaderUpsert::keepColumnsTheRowLeavesOut(std::initializer_list<Key> keys)
+namespace {
+
+// The keys and columns are static texts: read in place, never copied (a product row of a
+// change-log page sets a score of them).
+QString staticText(const char16_t* s)
+{
+    return QString::fromRawData(reinterpret_cast<const QChar*>(s), qsizetype(std::char_traits<char16_t>::length(s)));
+}
+
+} // namespace
+
+QJsonValue HeaderUpsert::valueOf(const Key& k) const
+{
+    return k.otherKey ? firstOf(m_row, {k.key, k.otherKey}) : m_row.value(QStringView(k.key));
+}
+
+void HeaderUpsert::setKeptValue(const Key& k, QVariant value)
+{
+    m_values.set(staticText(k.column), std::move(value));
+    m_kept.append(k);
+}
+
+void HeaderUpsert::keepColumnsTheRowLeavesOut()
 {
     if (!m_id)
         return;
-    for (const Key& k : keys)
-        if (!m_row.contains(QString::fromUtf16(k.key))
-            && !(k.otherKey && m_row.contains(QString::fromUtf16(k.otherKey))))
-            m_values.remove(QString::fromUtf16(k.column));
+    for (const Key& k : m_kept)
+        if (!m_row.contains(QStringView(k.key)) && !(k.otherKey && m_row.contains(QStringView(k.otherKey))))
+            m_values.remove(staticText(k.column));
 }
 
 qint64 HeaderUpsert::writeRow()

@@ -5,7 +5,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
-#include <initializer_list>
+#include <QVarLengthArray>
 #include <optional>
 #include <utility>
 
@@ -55,10 +55,17 @@ public:
         const char16_t* key;
         const char16_t* otherKey = nullptr;
     };
+    // Sets the column from its key's value (with two keys, the first one sent), read by
+    // `read` (text, figureOf, ...), and notes the keys for keepColumnsTheRowLeavesOut.
+    template <typename Read>
+    void setKept(const Key& k, Read&& read)
+    {
+        setKeptValue(k, read(valueOf(k)));
+    }
     // A partial row (a change that names only what changed) must not reset the rest of
-    // a record this device holds: on a row found here, a key the row leaves out leaves
-    // its column alone. A new row takes the defaults.
-    void keepColumnsTheRowLeavesOut(std::initializer_list<Key> keys);
+    // a record this device holds: on a row found here, a column set by setKept whose
+    // keys the row leaves out stays as it is. A new row takes the defaults.
+    void keepColumnsTheRowLeavesOut();
 
     // Writes the values to the row found, or as a new row; a table that keeps the synced
     // flag is told the row is the server's. Gives 1, the mapper's answer for a row taken.
@@ -72,12 +79,16 @@ public:
     int locateEchoAndWrite(const QStringList& guard, const QStringList& echoTypes);
 
 private:
+    QJsonValue valueOf(const Key& k) const;
+    void setKeptValue(const Key& k, QVariant value);
+
     MapperContext& m_cx;
     const QJsonObject& m_row;
     const QString m_table;
     const std::optional<QString> m_sid;
     MappedValues m_values;
     std::optional<qint64> m_id;
+    QVarLengthArray<Key, 24> m_kept;
 };
 
 // A header mapper whose values come from the row alone: without a server id it gives

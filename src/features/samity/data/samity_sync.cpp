@@ -38,6 +38,12 @@ bool unsentChildOf(DbConnection& c, const QString& type, const QString& childTab
         .toBool();
 }
 
+// The same for the collections of a loan.
+bool unsentCollectionOf(MapperContext& cx, qint64 loanId)
+{
+    return unsentChildOf(cx.connection(), u"SamityLoanCollection"_s, u"samity_loan_collections"_s, u"loan_id"_s, loanId);
+}
+
 // While a deposit or withdrawal made here is unsent, the balance here already counts it
 // and the server's does not: the server's older figure would let the next withdrawal
 // pass a balance that is not there.
@@ -56,9 +62,7 @@ void keepLocalBalance(MapperContext& cx, std::optional<qint64> id, MappedValues&
 // The same for a loan and the collections taken here.
 void keepLocalLoanTotals(MapperContext& cx, std::optional<qint64> id, MappedValues& v)
 {
-    if (id
-        && unsentChildOf(
-            cx.connection(), u"SamityLoanCollection"_s, u"samity_loan_collections"_s, u"loan_id"_s, *id)) {
+    if (id && unsentCollectionOf(cx, *id)) {
         v.remove(u"total_collected"_s);
         v.remove(u"total_due"_s);
         v.remove(u"status"_s);
@@ -72,9 +76,7 @@ void keepLocalInstallmentPay(MapperContext& cx, std::optional<qint64> id, Mapped
     if (!id)
         return;
     const QVariant loan = cx.connection().scalar(u"SELECT loan_id FROM samity_loan_installments WHERE id = ?"_s, {*id});
-    if (!loan.isNull()
-        && unsentChildOf(cx.connection(), u"SamityLoanCollection"_s, u"samity_loan_collections"_s, u"loan_id"_s,
-            loan.toLongLong())) {
+    if (!loan.isNull() && unsentCollectionOf(cx, loan.toLongLong())) {
         v.remove(u"paid_amount"_s);
         v.remove(u"status"_s);
     }
