@@ -1,7 +1,6 @@
 #include "features/sales/data/sales_order_models.h"
 
 #include "core/network/json_read.h"
-#include "core/network/strict_json_reads.h"
 
 #include <QJsonArray>
 
@@ -19,36 +18,15 @@ QString requiredOrderId(const QJsonObject& o, const QString& what)
     return id.toString();
 }
 
-// A record of the orders' answers: its text "id" (`what` names the record when it has
-// none), then `members` in the order given.
-template <typename Reads, typename T>
-T orderRecord(const QJsonObject& o, const QString& what, JsonMembers<Reads, T> members)
-{
-    T record;
-    record.id = requiredOrderId(o, what);
-    readJsonMembers<Reads>(o, record, members);
-    return record;
-}
-
-// A delivery note's members: as the strict reads do, and its count of lines as the whole
-// part of a number (another kind fails).
-struct DeliveryNoteReads : StrictJsonReads {
-    template <typename T>
-    using Member = JsonMemberOf<T, QString, std::optional<QString>, double, qint64, std::optional<QDateTime>>;
-    using StrictJsonReads::read;
-    static qint64 read(const QJsonObject& o, const QString& key, qint64)
-    {
-        return JsonRead::integerPart(o.value(key), u"a delivery note's "_s + key);
-    }
-};
-
 } // namespace
 
 SalesOrderLineModel SalesOrderLineModel::fromJson(const QJsonObject& o)
 {
-    auto m = orderRecord<StrictJsonReads, SalesOrderLineModel>(o, u"a sales order line"_s,
-        {{u"description", &SalesOrderLineModel::description}, {u"quantity", &SalesOrderLineModel::quantity},
-            {u"deliveredQuantity", &SalesOrderLineModel::deliveredQuantity}});
+    SalesOrderLineModel m;
+    m.id = requiredOrderId(o, u"a sales order line"_s);
+    m.description = JsonRead::text(o, u"description"_s);
+    m.quantity = JsonRead::number(o.value(u"quantity"_s));
+    m.deliveredQuantity = JsonRead::number(o.value(u"deliveredQuantity"_s));
     // Read so that a wrong kind fails the same way the server's other answers do.
     JsonRead::textOrNone(o, u"productId"_s);
     return m;
@@ -56,15 +34,16 @@ SalesOrderLineModel SalesOrderLineModel::fromJson(const QJsonObject& o)
 
 SalesOrderModel SalesOrderModel::fromJson(const QJsonObject& o)
 {
-    // In the answer's order, the contact's id checked where it stands, so that the first
-    // malformed member is the one named.
-    auto m = orderRecord<StrictJsonReads, SalesOrderModel>(o, u"a sales order"_s,
-        {{u"orderNumber", &SalesOrderModel::orderNumber}, {u"contactName", &SalesOrderModel::contactName},
-            {u"contactPhone", &SalesOrderModel::contactPhone}});
+    SalesOrderModel m;
+    m.id = requiredOrderId(o, u"a sales order"_s);
+    m.orderNumber = JsonRead::text(o, u"orderNumber"_s);
+    m.contactName = JsonRead::textOrNone(o, u"contactName"_s);
+    m.contactPhone = JsonRead::textOrNone(o, u"contactPhone"_s);
     JsonRead::textOrNone(o, u"contactId"_s);
-    readJsonMembers<StrictJsonReads>(o, m,
-        {{u"orderDate", &SalesOrderModel::orderDate}, {u"status", &SalesOrderModel::status},
-            {u"fulfillmentStatus", &SalesOrderModel::fulfillmentStatus}, {u"totalAmount", &SalesOrderModel::totalAmount}});
+    m.orderDate = JsonRead::isoDate(o.value(u"orderDate"_s));
+    m.status = JsonRead::text(o, u"status"_s, u"draft"_s);
+    m.fulfillmentStatus = JsonRead::text(o, u"fulfillmentStatus"_s, u"unfulfilled"_s);
+    m.totalAmount = JsonRead::number(o.value(u"totalAmount"_s));
     for (const QJsonValue& line : JsonRead::listOrEmpty(o.value(u"items"_s), u"the order's items"_s)) {
         if (!line.isObject())
             throw JsonFormatError(u"a sales order line that is not an object"_s);
@@ -75,11 +54,17 @@ SalesOrderModel SalesOrderModel::fromJson(const QJsonObject& o)
 
 DeliveryNoteModel DeliveryNoteModel::fromJson(const QJsonObject& o)
 {
-    return orderRecord<DeliveryNoteReads, DeliveryNoteModel>(o, u"a delivery note"_s,
-        {{u"deliveryNumber", &DeliveryNoteModel::deliveryNumber}, {u"orderNumber", &DeliveryNoteModel::orderNumber},
-            {u"contactName", &DeliveryNoteModel::contactName}, {u"deliveryDate", &DeliveryNoteModel::deliveryDate},
-            {u"itemCount", &DeliveryNoteModel::itemCount}, {u"totalQty", &DeliveryNoteModel::totalQty},
-            {u"reversalOfId", &DeliveryNoteModel::reversalOfId}, {u"reversedAt", &DeliveryNoteModel::reversedAt}});
+    DeliveryNoteModel m;
+    m.id = requiredOrderId(o, u"a delivery note"_s);
+    m.deliveryNumber = JsonRead::text(o, u"deliveryNumber"_s);
+    m.orderNumber = JsonRead::textOrNone(o, u"orderNumber"_s);
+    m.contactName = JsonRead::textOrNone(o, u"contactName"_s);
+    m.deliveryDate = JsonRead::isoDate(o.value(u"deliveryDate"_s));
+    m.itemCount = JsonRead::integerPart(o.value(u"itemCount"_s), u"a delivery note's itemCount"_s);
+    m.totalQty = JsonRead::number(o.value(u"totalQty"_s));
+    m.reversalOfId = JsonRead::textOrNone(o, u"reversalOfId"_s);
+    m.reversedAt = JsonRead::isoDate(o.value(u"reversedAt"_s));
+    return m;
 }
 
 } // namespace brovan
