@@ -1,7 +1,5 @@
 #include "core/navigation/tabular_report_definitions.h"
 
-#include "core/utils/enum_names.h"
-
 #include <QDate>
 #include <QVariantList>
 #include <algorithm>
@@ -62,9 +60,21 @@ const QList<QPair<QString, TabularReportDefinition>>& table()
 
 QString cellTypeName(ReportCellType type)
 {
-    static const EnumNames<ReportCellType> names = {{T::Text, u"text"}, {T::Money, u"money"}, {T::Number, u"number"},
-        {T::Qty, u"qty"}, {T::Percent, u"percent"}, {T::Date, u"date"}};
-    return enumName(names, type);
+    switch (type) {
+    case T::Money:
+        return u"money"_s;
+    case T::Number:
+        return u"number"_s;
+    case T::Qty:
+        return u"qty"_s;
+    case T::Percent:
+        return u"percent"_s;
+    case T::Date:
+        return u"date"_s;
+    case T::Text:
+        break;
+    }
+    return u"text"_s;
 }
 
 QList<QPair<QString, QString>> TabularReportDefinition::query(const QDate& from, const QDate& to) const

@@ -50,13 +50,16 @@ public:
     void adopt(qint64 id) { m_id = id; }
 
     // A column and the server key that fills it (or the other key, when it has two).
+    // The names are held, not copied, until the row is written: pass string literals
+    // (u"..."), never the text of a QString that may be gone by then.
     struct Key {
         const char16_t* column;
         const char16_t* key;
         const char16_t* otherKey = nullptr;
     };
     // Sets the column from its key's value (with two keys, the first one sent), read by
-    // `read` (text, figureOf, ...), and notes the keys for keepColumnsTheRowLeavesOut.
+    // `read` (text, figureOf, ...), and notes the keys for keepColumnsTheRowLeavesOut,
+    // which must come after every setKept of the row.
     template <typename Read>
     void setKept(const Key& k, Read&& read)
     {
