@@ -161,7 +161,9 @@ double returnedVat(const QJsonObject& ret)
         const QJsonObject l = v.toObject();
         vat += numberOf(l.value(u"quantity"_s)) * numberOf(l.value(u"unitPrice"_s)) * numberOf(l.value(u"vatRate"_s)) / 100;
     }
-    return bookRound(vat * takaRate(ret));
+    // Half up as the sale's own VAT and the refund are, so a sale taken back whole keeps
+    // none (0.145 is a hair below the half as a double: a plain round would leave 0.01).
+    return Rounding::halfUp(vat * takaRate(ret), 2);
 }
 
 } // namespace
@@ -968,7 +970,7 @@ std::optional<ScriptedResponse> SyncStandIn::bookReport(
             // comes off that sale's figures (its VAT by the VAT its lines bore, its taxable
             // value by the rest of the refund), as their entries take it off the VAT and
             // sales accounts on the day they were made. A return of a sale of an earlier
-            // period is a row of its own, its figures below nothing; one after the period
+            // period is a row of its own, its figures negative; one after the period
             // is a later period's. So the output VAT is what the VAT account took in.
             struct TakenBack {
                 const QJsonObject* ret;

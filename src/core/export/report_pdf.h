@@ -34,7 +34,8 @@ ReportDoc prepareReport(const ReportDoc& doc);
 // A page's footer, "2 / 3", in the digits of the document's language.
 QString reportPageFooter(const ReportDoc& doc, int page, int pageCount);
 
-// Fonts, then the PDF laid out and assembled on a worker.
+// Fonts, then the PDF laid out and assembled on a worker. Asked for on the GUI thread: the
+// document is prepared there (its language read) before the worker takes it.
 QCoro::Task<QByteArray> reportPdfBytes(ReportDoc doc);
 
 } // namespace brovan

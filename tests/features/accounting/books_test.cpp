@@ -330,8 +330,7 @@ TEST_F(Books, VatReturnRowsAndTotals)
 // back through the return screen: 100 + 15 and 125 + 6.25, a refund of 246.25 that bore
 // 21.25 of VAT. The VAT return counts the sale as what stayed sold: 325 + 36.25 = 361.25,
 // not its 57.50 of VAT. 2 of last month's INV-L1 (10 x 100 at 15 %) also come back today:
-// last month keeps its 150, and this month has a row of that return, 200 + 30 below
-// nothing. So this month's output VAT is INV-M1's 135, 36.25 and -30. The day's return is
+// last month keeps its 150, and this month has a row of that return, a negative 200 + 30. So this month's output VAT is INV-M1's 135, 36.25 and -30. The day's return is
 // what this device's own books (the change log's entries, read from the local ledger)
 // put on the VAT account that day, figure for figure.
 TEST_F(Books, AReturnTakesItsLinesVatOffTheVatReturnOfItsMonth)
@@ -409,6 +408,56 @@ TEST_F(Books, AReturnTakesItsLinesVatOffTheVatReturnOfItsMonth)
         = wait(database->run([=](DbConnection& c) { return AccountingRepository::accountBalancesOn(c, start, end); }));
     EXPECT_NEAR(-local.value(u"2120"_s), dayVat, 0.005) << "the day's VAT on this device's VAT account";
     EXPECT_NEAR(-local.value(u"2120"_s), day.value(u"netVatPayable"_s).toDouble(), 0.005);
+}
+
+// A sale whose VAT is half a paisa before rounding (1 x 1.45 at 10 %: 0.145, billed as
+// 0.15, 1.60 in all), taken back whole the same day: the refund is 1.60 and its VAT 0.15,
+// so nothing of the sale stays on the VAT return and the day's VAT on the device's books
+// is nil. (0.145 is 0.14499... as a double; rounded plainly the return took back 0.14
+// and left a row of -0.01 | 0.00 | 0.01 | 0.00.)
+TEST_F(Books, ASaleTakenBackWholeLeavesNoVatWhateverItsHalfPaisa)
+{
+    for (const char* id : {"acc-cash", "acc-bank", "acc-ar", "acc-inv", "acc-ap", "acc-vat", "acc-cap", "acc-sales", "acc-cogs", "acc-rent"})
+        standIn.logLedgerRecord(id);
+    standIn.postsJournal = true;
+    standIn.postJournal();
+    PosOnlineRepository pos(ApiClient::instance());
+    FastBillingRequest sale;
+    sale.items = {{u"prd-a"_s, u"Rice"_s, 1, 1.45, 10}};
+    sale.payments = {{u"cash"_s, 1.60}};
+    const FastBillingResult sold = wait(pos.createFastBilling(u"half-paisa-sale"_s, sale));
+    ASSERT_DOUBLE_EQ(sold.totalAmount, 1.60);
+    PosReturnsController returns;
+    wait(returns.lookupNow(sold.invoiceNumber));
+    ASSERT_TRUE(returns.hasSale());
+    returns.setReturnQuantity(0, u"1"_s);
+    wait(returns.submitNow(QString()));
+    const auto made = standIn.records("/pos/return");
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_DOUBLE_EQ(made.front().body.value(u"refund"_s).toDouble(), 1.60);
+
+    const QString iso = today.toString(Qt::ISODate);
+    const QJsonObject day = fetch(u"/accounting/reports/vat-return?fromDate="_s + iso + u"&toDate="_s + iso);
+    const double others = today == thisMonth ? 135 : 0; // INV-M1 when today is the 1st
+    bool seen = false;
+    for (const QJsonValue& v : day.value(u"salesRows"_s).toArray()) {
+        const QJsonObject r = v.toObject();
+        if (r.value(u"invoiceNumber"_s).toString() != sold.invoiceNumber)
+            continue;
+        seen = true;
+        EXPECT_DOUBLE_EQ(r.value(u"outputVat"_s).toDouble(), 0);
+        EXPECT_DOUBLE_EQ(r.value(u"subtotal"_s).toDouble(), 0);
+        EXPECT_DOUBLE_EQ(r.value(u"totalAmount"_s).toDouble(), 0);
+    }
+    EXPECT_TRUE(seen);
+    EXPECT_DOUBLE_EQ(day.value(u"totalOutputVat"_s).toDouble(), others);
+    const SyncResult pulled = wait(service->pullFromServer());
+    ASSERT_EQ(pulled.message, std::nullopt);
+    const qint64 start = BusinessDay::startOf(today).toSecsSinceEpoch();
+    const qint64 end = BusinessDay::startOf(today.addDays(1)).toSecsSinceEpoch();
+    const AccountBalances local
+        = wait(database->run([=](DbConnection& c) { return AccountingRepository::accountBalancesOn(c, start, end); }));
+    EXPECT_NEAR(-local.value(u"2120"_s), others, 0.0005) << "the sale's 0.15 and the return's 0.15 on the VAT account";
 }
 
 TEST_F(Books, Mushak63IsTheChosenInvoice)
