@@ -7,6 +7,8 @@
 
 #include <QSemaphore>
 
+#include <atomic>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan::test {
@@ -152,6 +154,9 @@ TEST(ReconcileRemovalsTest, OnlySyncedUnprotectedRowsMissingFromAKnownSetGo)
     EXPECT_EQ(reconcileRemovals(rows, {5}, server), (std::vector<qint64>{2, 6}));
     EXPECT_EQ(reconcileRemovals(rows, {}, QSet<QString>{}), (std::vector<qint64>{1, 2, 5, 6}));
     EXPECT_TRUE(reconcileRemovals(rows, {}, std::nullopt).empty());
+    // Only what the server confirmed gone is removed, and never a protected or unpushed row.
+    EXPECT_EQ(confirmedRemovals(rows, {5}, {u"b"_s, u"e"_s, u""_s, u"zz"_s}), (std::vector<qint64>{2}));
+    EXPECT_TRUE(confirmedRemovals(rows, {}, {}).empty());
 }
 
 TEST_F(PullCompanionsTest, RecordsTheServerNoLongerListsAreRemovedUnlessAnEditIsUnsent)
@@ -227,6 +232,11 @@ INSTANTIATE_TEST_SUITE_P(Lists, ServerIdListTest,
         ListCase{"CountAsText", {fullPage(200, R"(,"meta":{"totalPages":"2"})"), fullPage(5, R"(,"meta":{"totalPages":"2"})")}, 2, true},
         // Qt keeps a whole real as an integer: 2.0 reads as the count 2.
         ListCase{"CountAsWholeReal", {fullPage(200, R"(,"meta":{"totalPages":2.0})")}, 2, true},
+        // Records went while the pages were read: what was read is not the whole list.
+        ListCase{"EmptyPageBeforeTheLastIsUnknown",
+            {fullPage(200, R"(,"meta":{"totalPages":3})"), R"({"data":[],"meta":{"totalPages":3}})"}, 2, false},
+        ListCase{"EmptyLastPageEndsTheList",
+            {fullPage(200, R"(,"meta":{"totalPages":2})"), R"({"data":[],"meta":{"totalPages":2}})"}, 2, true},
         ListCase{"CountUnreadableIsMissing", {fullPage(200, R"(,"meta":{"totalPages":"two"})")}, 1, false},
         ListCase{"AnswerWithoutAListIsUnknown", {R"({"data":{"total":0}})"}, 1, false},
         ListCase{"FailureIsUnknown", {R"(oops)"}, 1, false}),
@@ -237,10 +247,13 @@ INSTANTIATE_TEST_SUITE_P(Lists, ServerIdListTest,
 class HeldAnswer {
 public:
     ~HeldAnswer() { release(); }
-    Handler route(ScriptedResponse answer, std::string heldPage = {})
+    // Holds the requests of `heldPage` (any page when empty), from the `heldFrom`-th
+    // request of the route on.
+    Handler route(ScriptedResponse answer, std::string heldPage = {}, int heldFrom = 1)
     {
-        return [gate = m_gate, answer = std::move(answer), heldPage](const RecordedRequest& r) {
-            if (heldPage.empty() || r.param("page").toStdString() == heldPage)
+        auto seen = std::make_shared<std::atomic<int>>(0);
+        return [gate = m_gate, answer = std::move(answer), heldPage, heldFrom, seen](const RecordedRequest& r) {
+            if (++*seen >= heldFrom && (heldPage.empty() || r.param("page").toStdString() == heldPage))
                 gate->tryAcquire(1, 20000);
             return answer;
         };
@@ -278,9 +291,12 @@ TEST_F(PullCompanionsTest, AServiceThatHasGoneRemovesFromNoFurtherTable)
     exec(u"INSERT INTO customer_payments (remote_id, payment_no, customer_id, amount) VALUES ('cp-gone', 'CP1', 1, 10)"_s);
     exec(u"INSERT INTO supplier_payments (remote_id, payment_no, supplier_id, amount) VALUES ('sp-gone', 'SP1', 1, 10)"_s);
     HeldAnswer held;
-    server.on("GET", "/api/accounting/payments", held.route(ScriptedResponse::json(QJsonObject{{u"data"_s, QJsonArray{}}})));
+    // The list is read twice (no payment is asked for by its id): the second reading,
+    // which confirms both payments gone, is held.
+    server.on("GET", "/api/accounting/payments",
+        held.route(ScriptedResponse::json(QJsonObject{{u"data"_s, QJsonArray{}}}), {}, 2));
     auto reconciling = service->reconcileServerDeletions();
-    ASSERT_TRUE(spinUntil([&] { return server.count("GET", "/api/accounting/payments") == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return server.count("GET", "/api/accounting/payments") == 2; }));
     // The answer's first removal (the customers' payments) waits behind the gate; the
     // service goes before it runs.
     WorkerGate gate(db.get());
@@ -307,6 +323,133 @@ TEST_F(PullCompanionsTest, AFailedListRemovesNothingAndTheOtherKindsStillRun)
     server.clearRequests();
     EXPECT_EQ(wait(service->reconcileServerDeletions()), 0);
     EXPECT_TRUE(server.requests().empty());
+}
+
+// A list read while the server deletes: a record deleted on page 1 after page 1 was
+// read moves the first record of page 2 onto page 1, and no page read holds it.
+struct ShiftCase {
+    const char* name;
+    const char* listPath;
+    const char* serverTable;
+    const char* localTable;
+    const char* insert; // the local rows, one per server id in "ids"
+    bool readsById; // the missing record is asked for by its id; else the list is read again
+};
+class ListShiftTest : public PullCompanionsTest, public ::testing::WithParamInterface<ShiftCase> { };
+
+TEST_P(ListShiftTest, ARowGoesOnlyOnceTheServerHasLetItGo)
+{
+    const ShiftCase& k = GetParam();
+    const QString local = QString::fromUtf8(k.localTable);
+    exec(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 201), "
+         u"ids(r) AS (SELECT 'r-' || i FROM n UNION ALL SELECT 'r-gone') "_s
+        + QString::fromUtf8(k.insert));
+    for (int i = 1; i <= 201; ++i)
+        standIn.putRow(k.serverTable, "r-" + std::to_string(i), QJsonObject{{u"name"_s, u"x"_s}});
+    standIn.removeAfterListPage(k.listPath, 1, k.serverTable, "r-1");
+    const std::string list = std::string("/api") + k.listPath;
+    const auto has = [&](const char* id) {
+        return count(u"SELECT COUNT(*) FROM "_s + local + u" WHERE remote_id = ?"_s, {QString::fromUtf8(id)});
+    };
+
+    EXPECT_EQ(wait(service->reconcileServerDeletions()), 1);
+    EXPECT_EQ(has("r-gone"), 0) << "a record the server does not hold stays";
+    EXPECT_EQ(has("r-201"), 1) << "the record that moved up a page was taken for deleted";
+    EXPECT_EQ(rowsOf(local), 201);
+    if (k.readsById) {
+        EXPECT_EQ(server.count("GET", list + "/r-201"), 1);
+        EXPECT_EQ(server.count("GET", list + "/r-gone"), 1);
+        EXPECT_EQ(server.count("GET", list), 2);
+    } else {
+        EXPECT_EQ(server.count("GET", list), 3) << "two pages, then the second reading";
+    }
+
+    // The record deleted meanwhile was on the page read; the next run removes it.
+    server.clearRequests();
+    EXPECT_EQ(wait(service->reconcileServerDeletions()), 1);
+    EXPECT_EQ(has("r-1"), 0);
+    EXPECT_EQ(rowsOf(local), 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, ListShiftTest,
+    ::testing::Values(ShiftCase{"Invoices", "/accounting/invoices", "invoices", "invoices",
+                          "INSERT INTO invoices (remote_id, invoice_number, sub_total, grand_total) SELECT r, 'I' || r, 0, 0 FROM ids",
+                          true},
+        ShiftCase{"Payments", "/accounting/payments", "payments", "customer_payments",
+            "INSERT INTO customer_payments (remote_id, payment_no, customer_id, amount) SELECT r, 'CP' || r, 1, 10 FROM ids",
+            false},
+        ShiftCase{"Contacts", "/accounting/contacts", "contacts", "customers",
+            "INSERT INTO customers (remote_id, name) SELECT r, 'C' || r FROM ids", false},
+        ShiftCase{"Products", "/inventory/products", "products", "products",
+            "INSERT INTO products (remote_id, name) SELECT r, 'P' || r FROM ids", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PullCompanionsTest, AnEmptyPageBeforeTheLastRemovesNothing)
+{
+    exec(u"INSERT INTO products (remote_id, name) VALUES ('p-gone', 'Gone')"_s);
+    server.on("GET", "/api/inventory/products",
+        std::vector<ScriptedResponse>{ScriptedResponse::text(200, fullPage(200, R"(,"meta":{"totalPages":3})"), "application/json"),
+            ScriptedResponse::text(200, R"({"data":[],"meta":{"totalPages":3}})", "application/json")});
+    EXPECT_EQ(wait(service->reconcileServerDeletions()), 0);
+    EXPECT_EQ(rowsOf(u"products"_s), 1);
+    EXPECT_EQ(server.count("GET", "/api/inventory/products"), 2) << "the reading went on past the empty page";
+    EXPECT_EQ(server.count("GET", "/api/inventory/products/p-gone"), 0);
+}
+
+// The confirmation fails: the row stays for the next run, which confirms it.
+struct ConfirmFault {
+    const char* name;
+    const char* localInsert;
+    const char* localTable;
+    const char* faultedPath; // the request that fails
+    int faultedFrom; // the first of its requests that fails
+    SyncStandIn::FaultDecision decision;
+};
+class FailedConfirmationTest : public PullCompanionsTest, public ::testing::WithParamInterface<ConfirmFault> { };
+
+TEST_P(FailedConfirmationTest, KeepsTheRow)
+{
+    const ConfirmFault& k = GetParam();
+    exec(QString::fromUtf8(k.localInsert));
+    auto seen = std::make_shared<int>(0);
+    standIn.setFaultPlan([k, seen](const RecordedRequest& r, const std::string& path) {
+        if (r.method == "GET" && path == k.faultedPath && ++*seen >= k.faultedFrom)
+            return k.decision;
+        return SyncStandIn::FaultDecision{};
+    });
+    EXPECT_EQ(wait(service->reconcileServerDeletions()), 0);
+    EXPECT_EQ(rowsOf(QString::fromUtf8(k.localTable)), 1);
+    standIn.setFaultPlan({});
+    EXPECT_EQ(wait(service->reconcileServerDeletions()), 1);
+    EXPECT_EQ(rowsOf(QString::fromUtf8(k.localTable)), 0);
+}
+
+using Decision = SyncStandIn::FaultDecision;
+const char* const goneProduct = "INSERT INTO products (remote_id, name) VALUES ('p-gone', 'Gone')";
+const char* const goneContact = "INSERT INTO customers (remote_id, name) VALUES ('c-gone', 'Gone')";
+INSTANTIATE_TEST_SUITE_P(Faults, FailedConfirmationTest,
+    ::testing::Values(ConfirmFault{"ServerError", goneProduct, "products", "/inventory/products/p-gone", 1,
+                          Decision{Decision::Kind::Status, 500, QJsonObject{}, 0}},
+        ConfirmFault{"NotPermitted", goneProduct, "products", "/inventory/products/p-gone", 1,
+            Decision{Decision::Kind::Status, 403, QJsonObject{{u"message"_s, u"no"_s}}, 0}},
+        ConfirmFault{"ConnectionDropped", goneProduct, "products", "/inventory/products/p-gone", 1,
+            Decision{Decision::Kind::DropBefore, 0, {}, 0}},
+        ConfirmFault{"SecondReadingFails", goneContact, "customers", "/accounting/contacts", 2,
+            Decision{Decision::Kind::Status, 503, QJsonObject{}, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PullCompanionsTest, AMassDeletionIsConfirmedFiftyRecordsARun)
+{
+    exec(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60) "
+         u"INSERT INTO products (remote_id, name) SELECT 'p-' || i, 'P' FROM n"_s);
+    EXPECT_EQ(wait(service->reconcileServerDeletions()), 50);
+    EXPECT_EQ(rowsOf(u"products"_s), 10);
+    int asked = 0;
+    for (const auto& r : server.requests())
+        asked += r.method == "GET" && r.path.rfind("/api/inventory/products/", 0) == 0;
+    EXPECT_EQ(asked, 50);
+    EXPECT_EQ(wait(service->reconcileServerDeletions()), 10);
+    EXPECT_EQ(rowsOf(u"products"_s), 0);
 }
 
 // --- the pull as a whole ---
