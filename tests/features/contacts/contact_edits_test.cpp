@@ -134,6 +134,75 @@ TEST_F(ContactEdits, AFormLeftOpenOverTheEndOfItsDatabaseWritesOntoNoOtherContac
     EXPECT_EQ(late.errorText(), Localization::instance().t(u"auto.contact_not_found"_s));
 }
 
+// An edit whose contact is not there is no new-contact form: what the user types and
+// saves is refused with the reason, and no contact is written or queued. The same form
+// started afresh for a new contact saves again.
+TEST_F(ContactEdits, AnEditWhoseContactIsGoneWritesNoNewContact)
+{
+    const QString notFound = Localization::instance().t(u"auto.contact_not_found"_s);
+    struct Case {
+        const char* what;
+        std::function<qint64()> open; // the id opened; may end the file on the way
+        bool endWhileOpening;
+    };
+    const std::vector<Case> cases = {
+        {"deleted before the form opens",
+            [&] {
+                const qint64 id = storedContact(u"Gone Store"_s);
+                exec(u"DELETE FROM customers WHERE id = ?"_s, {id});
+                return id;
+            },
+            false},
+        {"another company's file opened while it loads", [&] { return storedContact(u"Old File Store"_s); }, true},
+        {"an id that never was", [] { return qint64(987654); }, false},
+    };
+    for (const Case& c : cases) {
+        exec(u"DELETE FROM customers"_s);
+        exec(u"DELETE FROM sync_queues"_s);
+        const qint64 id = c.open();
+        ContactFormController form;
+        QCoro::Task<void> opening = form.startEditAsync(id);
+        if (c.endWhileOpening)
+            DbEpoch::advance();
+        wait(std::move(opening));
+        EXPECT_FALSE(form.canSave()) << c.what;
+        EXPECT_EQ(form.errorText(), notFound) << c.what;
+        form.setProperty("name", u"Typed After The Error"_s);
+        form.setProperty("phone", u"01933333333"_s);
+        QSignalSpy notices(&form, &FormController::notice);
+        EXPECT_FALSE(wait(form.submitAsync())) << c.what;
+        EXPECT_EQ(value(u"SELECT COUNT(*) FROM customers WHERE name = 'Typed After The Error'"_s).toLongLong(), 0) << c.what;
+        EXPECT_TRUE(queue().empty()) << c.what;
+        ASSERT_FALSE(notices.isEmpty()) << c.what;
+        EXPECT_EQ(notices.back()[0].toString(), notFound) << c.what;
+        EXPECT_FALSE(form.busy()) << c.what;
+
+        form.startNew(u"customer"_s);
+        EXPECT_TRUE(form.canSave()) << c.what;
+        EXPECT_TRUE(wait(form.submitAsync())) << c.what;
+        EXPECT_EQ(value(u"SELECT COUNT(*) FROM customers WHERE name = 'Typed After The Error'"_s).toLongLong(), 1) << c.what;
+    }
+}
+
+// Before the contact has come, the form is already an edit: a save then writes nothing.
+TEST_F(ContactEdits, AnEditSavesNothingBeforeItsContactHasCome)
+{
+    const qint64 id = storedContact(u"Rahim Store"_s);
+    ContactFormController form;
+    QCoro::Task<void> opening = form.startEditAsync(id);
+    EXPECT_FALSE(form.canSave());
+    form.setProperty("name", u"Typed Early"_s);
+    QSignalSpy notices(&form, &FormController::notice);
+    EXPECT_FALSE(wait(form.submitAsync()));
+    ASSERT_FALSE(notices.isEmpty());
+    EXPECT_EQ(notices.back()[0].toString(), Localization::instance().t(u"auto.contact_still_loading"_s));
+    wait(std::move(opening));
+    EXPECT_TRUE(form.canSave());
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM customers"_s).toLongLong(), 1);
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM customers WHERE name = 'Typed Early'"_s).toLongLong(), 0);
+    EXPECT_TRUE(queue().empty());
+}
+
 // A new contact's area chosen in a file that has gone since is not carried into the next
 // one, where the same local id is another area: the contact is saved with none.
 TEST_F(ContactEdits, AnAreaChosenInAFileThatWentIsNotSavedIntoTheNextOne)
