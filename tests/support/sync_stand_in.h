@@ -266,6 +266,10 @@ public:
     // page `page` of `path` has been served, the row `id` of `table` goes (logged as a
     // delete, gone from the list and from its own path), so the later pages move up.
     void removeAfterListPage(const std::string& path, int page, const std::string& table, const std::string& id);
+    // Off: an invoice's or product's own path does not answer the rows of the server's
+    // tables (a 404, as from an older server or a gateway), while the lists still
+    // list them. On by default.
+    void setServesRecordsById(bool serves);
     // Camel-case keys as the server's tables spell them ("contactId" → "contact_id").
     static QString snakeKey(const QString& key);
     // A table row with its keys as the REST answers spell them ("product_id" → "productId").
@@ -590,6 +594,7 @@ private:
         std::string id;
     };
     std::vector<ListPageRemoval> m_listPageRemovals;
+    bool m_servesRecordsById = true;
 
     TestServer& m_server;
     mutable std::mutex m_mutex;

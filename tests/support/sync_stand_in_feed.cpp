@@ -175,6 +175,12 @@ void SyncStandIn::removeAfterListPage(const std::string& path, int page, const s
     m_listPageRemovals.push_back({path, page, table, id});
 }
 
+void SyncStandIn::setServesRecordsById(bool serves)
+{
+    std::lock_guard lock(m_mutex);
+    m_servesRecordsById = serves;
+}
+
 std::optional<ScriptedResponse> SyncStandIn::handleFeed(const RecordedRequest& request, const std::string& path)
 {
     const std::string& method = request.method;
@@ -258,6 +264,8 @@ std::optional<ScriptedResponse> SyncStandIn::handleFeed(const RecordedRequest& r
         const std::string prefix = byId;
         if (path.compare(0, prefix.size(), prefix) != 0 || path.find('/', prefix.size()) != std::string::npos)
             continue;
+        if (!m_servesRecordsById)
+            break;
         const std::string id =
             QUrl::fromPercentEncoding(QByteArray::fromStdString(path.substr(prefix.size()))).toStdString();
         const std::string collection = prefix.substr(0, prefix.size() - 1);

@@ -20,9 +20,12 @@ namespace {
 
 constexpr int serverIdPage = 200;
 
-// At most this many records of one list are asked for by id in one run (two lists are
-// asked so, so at most 100 requests a run): after a mass deletion on the server the
-// rest are asked for on the next runs, 50 at a time, never thousands at once.
+// At most this many records of one list are asked for by id in one run, after one
+// record the list holds (which shows the by-id route is served). Two lists are asked so:
+// a run sends at most 2 x (50 + 1) = 102 such requests, beside the pages of the four
+// lists (one per 200 records) and, for the two lists asked for by no id, a second
+// reading of their pages when a row is missing. After a mass deletion on the server the
+// rest are asked for on the next runs, never thousands at once.
 constexpr int confirmationsPerList = 50;
 
 // A list sits in the body, under "data" or under "data.data"; an answer without one
@@ -94,6 +97,68 @@ QCoro::Task<std::optional<QSet<QString>>> SyncService::fetchAllServerIds(QString
     co_return std::nullopt;
 }
 
+namespace {
+
+// An id the list holds that can be asked for as a path step (the greatest, so the same
+// one from run to run); none when the list holds none.
+std::optional<QString> askableId(const QSet<QString>& listed)
+{
+    std::optional<QString> best;
+    for (const QString& id : listed) {
+        if (best && id <= *best)
+            continue;
+        try {
+            pathSegment(id);
+            best = id;
+        } catch (const std::invalid_argument&) {
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+QCoro::Task<bool> SyncService::answersById(QString path, QString id)
+{
+    try {
+        auto get = m_api.getData(path + u'/' + pathSegment(id));
+        co_await std::move(get);
+        co_return true;
+    } catch (...) {
+    }
+    co_return false;
+}
+
+QStringList SyncService::takeConfirmationTurn(const QString& path, const QStringList& missing)
+{
+    QStringList askable;
+    for (const QString& id : missing) {
+        try {
+            pathSegment(id);
+            askable.append(id);
+        } catch (const std::invalid_argument&) {
+        }
+    }
+    // Those that have had their turn in this round go after those that have not; the
+    // round ends (and a new one begins) once every missing id has had a turn.
+    QSet<QString>& round = m_confirmationRound[path];
+    const QSet<QString> stillMissing(askable.cbegin(), askable.cend());
+    round.intersect(stillMissing);
+    QStringList order;
+    for (const QString& id : std::as_const(askable))
+        if (!round.contains(id))
+            order.append(id);
+    for (const QString& id : std::as_const(askable))
+        if (round.contains(id))
+            order.append(id);
+    const QStringList asked = order.mid(0, confirmationsPerList);
+    for (const QString& id : asked)
+        round.insert(id);
+    if (round.size() >= stillMissing.size())
+        round.clear();
+    return asked;
+}
+
 QCoro::Task<int> SyncService::reconcileServerDeletions()
 {
     const ScopeTicket guard{this};
@@ -147,20 +212,28 @@ QCoro::Task<int> SyncService::reconcileServerDeletions()
         // is then on no page read. So a row goes only once the server confirms its
         // record gone.
         QSet<QString> gone;
-        if (step.readsById) {
+        // A list the server holds no record of cannot show that its by-id route is served:
+        // it is read again, as the lists asked for by no id are.
+        const std::optional<QString> known = step.readsById ? askableId(*listed) : std::nullopt;
+        if (known) {
+            // A 404 says "no such record" only from a route the server serves: one record
+            // the list holds must answer first (a proxy, an older server or a wrong path
+            // answers 404 to everything). Should that record have gone since the reading,
+            // the removals wait for the next run.
+            if (!(co_await answersById(step.path, *known)))
+                continue;
+            if (!guard)
+                co_return tried;
             // Asked one by one: a 404 confirms it; any other answer or a failure keeps the
-            // row for the next run.
-            const qsizetype asked = std::min<qsizetype>(missing.size(), confirmationsPerList);
-            for (qsizetype i = 0; i < asked; ++i) {
-                QString segment;
-                try {
-                    segment = pathSegment(missing[i]);
-                } catch (const std::invalid_argument&) {
-                    continue; // an id that cannot be a path step is never asked for
-                }
+            // row for the next run. The ids asked take turns between runs, so records that
+            // keep answering (listed nowhere yet given by id, or failing) cannot hold back
+            // the one really gone; an id that cannot be a path step is never asked and
+            // takes no turn.
+            const QStringList asked = takeConfirmationTurn(step.path, missing);
+            for (const QString& id : asked) {
                 bool notFound = false;
                 try {
-                    auto get = m_api.getData(step.path + u'/' + segment);
+                    auto get = m_api.getData(step.path + u'/' + pathSegment(id));
                     co_await std::move(get);
                 } catch (const ApiError& e) {
                     notFound = e.status() == 404;
@@ -169,11 +242,12 @@ QCoro::Task<int> SyncService::reconcileServerDeletions()
                 if (!guard)
                     co_return tried;
                 if (notFound)
-                    gone.insert(missing[i]);
+                    gone.insert(id);
             }
         } else {
-            // No record of this list can be asked for by its id: the list is read again,
-            // and only what both readings lack goes.
+            // No record of this list can be asked for by its id (or none is listed to
+            // show the route served): the list is read again, and only what both
+            // readings lack goes.
             auto again = fetchAllServerIds(step.path);
             const std::optional<QSet<QString>> second = co_await std::move(again);
             if (!guard)

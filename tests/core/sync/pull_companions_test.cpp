@@ -147,13 +147,9 @@ TEST_F(PullCompanionsTest, AnUnsentStockMovingRowHoldsBackEveryStockLevel)
 
 // --- reconciliation ---
 
-TEST(ReconcileRemovalsTest, OnlySyncedUnprotectedRowsMissingFromAKnownSetGo)
+TEST(ReconcileRemovalsTest, OnlySyncedUnprotectedRowsConfirmedGoneGo)
 {
     const std::vector<LocalKeyPair> rows{{1, u"a"_s}, {2, u"b"_s}, {3, std::nullopt}, {4, u""_s}, {5, u"e"_s}, {6, u"f"_s}};
-    const QSet<QString> server{u"a"_s};
-    EXPECT_EQ(reconcileRemovals(rows, {5}, server), (std::vector<qint64>{2, 6}));
-    EXPECT_EQ(reconcileRemovals(rows, {}, QSet<QString>{}), (std::vector<qint64>{1, 2, 5, 6}));
-    EXPECT_TRUE(reconcileRemovals(rows, {}, std::nullopt).empty());
     // Only what the server confirmed gone is removed, and never a protected or unpushed row.
     EXPECT_EQ(confirmedRemovals(rows, {5}, {u"b"_s, u"e"_s, u""_s, u"zz"_s}), (std::vector<qint64>{2}));
     EXPECT_TRUE(confirmedRemovals(rows, {}, {}).empty());
@@ -411,6 +407,8 @@ TEST_P(FailedConfirmationTest, KeepsTheRow)
 {
     const ConfirmFault& k = GetParam();
     exec(QString::fromUtf8(k.localInsert));
+    // A product the server lists, which shows its by-id route served.
+    standIn.putRow("products", "held", QJsonObject{{u"name"_s, u"Held"_s}});
     auto seen = std::make_shared<int>(0);
     standIn.setFaultPlan([k, seen](const RecordedRequest& r, const std::string& path) {
         if (r.method == "GET" && path == k.faultedPath && ++*seen >= k.faultedFrom)
@@ -442,14 +440,113 @@ TEST_F(PullCompanionsTest, AMassDeletionIsConfirmedFiftyRecordsARun)
 {
     exec(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60) "
          u"INSERT INTO products (remote_id, name) SELECT 'p-' || i, 'P' FROM n"_s);
+    standIn.putRow("products", "held", QJsonObject{{u"name"_s, u"Held"_s}});
     EXPECT_EQ(wait(service->reconcileServerDeletions()), 50);
     EXPECT_EQ(rowsOf(u"products"_s), 10);
     int asked = 0;
     for (const auto& r : server.requests())
-        asked += r.method == "GET" && r.path.rfind("/api/inventory/products/", 0) == 0;
+        asked += r.method == "GET" && r.path.rfind("/api/inventory/products/p-", 0) == 0;
     EXPECT_EQ(asked, 50);
+    EXPECT_EQ(server.count("GET", "/api/inventory/products/held"), 1) << "the listed record asked first";
     EXPECT_EQ(wait(service->reconcileServerDeletions()), 10);
     EXPECT_EQ(rowsOf(u"products"_s), 0);
+}
+
+// Records missing from the list that keep their turn (given by id though listed nowhere,
+// failing, or ids never asked for) come before the one really gone: it is still asked
+// for within a few runs, and the others stay.
+struct TurnCase {
+    const char* name;
+    int stubborn; // local products "a-1"…, missing from the list
+    int status; // what their own paths keep answering
+    bool refusedToo; // also "." and "..", which no path can carry
+    int runs; // the runs by which "z-gone" is removed
+};
+class ConfirmationTurnTest : public PullCompanionsTest, public ::testing::WithParamInterface<TurnCase> { };
+
+TEST_P(ConfirmationTurnTest, ARecordReallyGoneIsAskedForWithinAFewRuns)
+{
+    const TurnCase& k = GetParam();
+    exec(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+         u"INSERT INTO products (remote_id, name) SELECT 'a-' || i, 'A' FROM n"_s,
+        {k.stubborn});
+    if (k.refusedToo)
+        exec(u"INSERT INTO products (remote_id, name) VALUES ('.', 'Dot'), ('..', 'Dots')"_s);
+    exec(u"INSERT INTO products (remote_id, name) VALUES ('z-gone', 'Gone')"_s);
+    standIn.putRow("products", "held", QJsonObject{{u"name"_s, u"Held"_s}});
+    const int status = k.status;
+    standIn.setFaultPlan([status](const RecordedRequest& r, const std::string& path) {
+        if (r.method == "GET" && path.rfind("/inventory/products/a-", 0) == 0)
+            return SyncStandIn::FaultDecision{SyncStandIn::FaultDecision::Kind::Status, status,
+                QJsonObject{{u"data"_s, QJsonObject{{u"name"_s, u"A"_s}}}}, 0};
+        return SyncStandIn::FaultDecision{};
+    });
+    const auto has = [&](const char* id) {
+        return count(u"SELECT COUNT(*) FROM products WHERE remote_id = ?"_s, {QString::fromUtf8(id)});
+    };
+    std::map<std::string, int> askedTimes;
+    for (int run = 1; run <= k.runs; ++run) {
+        server.clearRequests();
+        wait(service->reconcileServerDeletions());
+        int asked = 0;
+        for (const auto& r : server.requests())
+            if (r.method == "GET" && r.path.rfind("/api/inventory/products/", 0) == 0
+                && r.path != "/api/inventory/products/held") {
+                ++asked;
+                ++askedTimes[r.path];
+            }
+        EXPECT_LE(asked, 50) << "run " << run;
+        EXPECT_EQ(has("z-gone"), run < k.runs ? 1 : 0) << "run " << run;
+    }
+    EXPECT_EQ(rowsOf(u"products"_s), k.stubborn + (k.refusedToo ? 2 : 0)) << "a record still answering was removed";
+    for (const auto& [path, times] : askedTimes)
+        EXPECT_TRUE(path.rfind("/api/inventory/products/a-", 0) == 0 || path == "/api/inventory/products/z-gone")
+            << path << " asked";
+    for (int i = 1; i <= k.stubborn; ++i)
+        EXPECT_GE(askedTimes["/api/inventory/products/a-" + std::to_string(i)], 1) << "a-" << i << " never had its turn";
+}
+
+INSTANTIATE_TEST_SUITE_P(Turns, ConfirmationTurnTest,
+    ::testing::Values(TurnCase{"GivenByIdThoughNotListed", 60, 200, false, 2},
+        TurnCase{"KeepFailing", 60, 500, false, 2}, TurnCase{"NotPermitted", 120, 403, false, 3},
+        TurnCase{"IdsNoPathCarriesTakeNoTurn", 49, 500, true, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The lists are served but a record's own path is not (an older server, a gateway): a
+// 404 there says nothing about the record, so nothing is removed by it.
+TEST_F(PullCompanionsTest, ANotFoundFromARouteNotServedRemovesNothing)
+{
+    exec(u"INSERT INTO products (remote_id, name) VALUES ('p-gone', 'Gone'), ('held', 'Held')"_s);
+    exec(u"INSERT INTO invoices (remote_id, invoice_number, sub_total, grand_total) VALUES ('i-gone', 'I1', 0, 0), ('i-held', 'I2', 0, 0)"_s);
+    standIn.putRow("products", "held", QJsonObject{{u"name"_s, u"Held"_s}});
+    standIn.putRow("invoices", "i-held", QJsonObject{{u"invoice_number"_s, u"I2"_s}});
+    standIn.setServesRecordsById(false);
+    EXPECT_EQ(wait(service->reconcileServerDeletions()), 0);
+    EXPECT_EQ(rowsOf(u"products"_s), 2);
+    EXPECT_EQ(rowsOf(u"invoices"_s), 2);
+    EXPECT_EQ(server.count("GET", "/api/inventory/products/held"), 1);
+    EXPECT_EQ(server.count("GET", "/api/accounting/invoices/i-held"), 1);
+    EXPECT_EQ(server.count("GET", "/api/inventory/products/p-gone"), 0) << "asked after the route showed it is not served";
+    EXPECT_EQ(server.count("GET", "/api/accounting/invoices/i-gone"), 0);
+
+    // Served again: the records really gone go.
+    standIn.setServesRecordsById(true);
+    EXPECT_EQ(wait(service->reconcileServerDeletions()), 2);
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM products WHERE remote_id = 'held'"_s), 1);
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM invoices WHERE remote_id = 'i-held'"_s), 1);
+    EXPECT_EQ(rowsOf(u"products"_s) + rowsOf(u"invoices"_s), 2);
+}
+
+// A list that holds nothing has no record to show its by-id route served; nothing can
+// slip between its pages either, and a second reading that holds nothing confirms it.
+TEST_F(PullCompanionsTest, AnEmptyListIsReadAgainInsteadOfAskedById)
+{
+    exec(u"INSERT INTO products (remote_id, name) VALUES ('p-gone', 'Gone')"_s);
+    standIn.setServesRecordsById(false);
+    EXPECT_EQ(wait(service->reconcileServerDeletions()), 1);
+    EXPECT_EQ(rowsOf(u"products"_s), 0);
+    EXPECT_EQ(server.count("GET", "/api/inventory/products"), 2);
+    EXPECT_EQ(server.count("GET", "/api/inventory/products/p-gone"), 0);
 }
 
 // --- the pull as a whole ---

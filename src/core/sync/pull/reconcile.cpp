@@ -27,18 +27,6 @@ std::vector<LocalKeyPair> keyPairs(DbConnection& c, const ServerDeletionReconcil
 
 } // namespace
 
-std::vector<qint64> reconcileRemovals(
-    const std::vector<LocalKeyPair>& rows, const QSet<qint64>& pendingIds, const std::optional<QSet<QString>>& serverIds)
-{
-    std::vector<qint64> out;
-    if (!serverIds)
-        return out;
-    for (const LocalKeyPair& r : rows)
-        if (synced(r, pendingIds) && !serverIds->contains(*r.remoteId))
-            out.push_back(r.id);
-    return out;
-}
-
 std::vector<qint64> confirmedRemovals(
     const std::vector<LocalKeyPair>& rows, const QSet<qint64>& pendingIds, const QSet<QString>& goneIds)
 {

@@ -16,13 +16,6 @@ struct LocalKeyPair {
     std::optional<QString> remoteId;
 };
 
-// The local rows that the server's list lacks: rows with a server id that the server's
-// set lacks and no unsent outbox row. Nothing when the set is unknown (none). In the
-// order of the rows. A row the list lacks is only a candidate: the list may have been
-// read while records went, and a record can slip between two pages.
-std::vector<qint64> reconcileRemovals(
-    const std::vector<LocalKeyPair>& rows, const QSet<qint64>& pendingIds, const std::optional<QSet<QString>>& serverIds);
-
 // The local rows to delete: rows whose server id the server confirmed gone and that
 // have no unsent outbox row. In the order of the rows.
 std::vector<qint64> confirmedRemovals(
