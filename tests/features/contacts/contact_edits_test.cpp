@@ -184,6 +184,49 @@ TEST_F(ContactEdits, AnEditWhoseContactIsGoneWritesNoNewContact)
     }
 }
 
+// A form started again before the contact of an earlier edit has come belongs to the
+// later start: the late contact (or its "not found") is dropped.
+TEST_F(ContactEdits, ALateContactIsDroppedOnceTheFormWasStartedAgain)
+{
+    const qint64 gone = storedContact(u"Gone Store"_s);
+    exec(u"DELETE FROM customers WHERE id = ?"_s, {gone});
+    {
+        // An edit of a gone contact, then at once a new contact: the new one saves.
+        ContactFormController form;
+        QCoro::Task<void> opening = form.startEditAsync(gone);
+        form.startNew(u"customer"_s);
+        wait(std::move(opening));
+        EXPECT_FALSE(form.editing());
+        EXPECT_TRUE(form.canSave()) << "the new-contact form took the late \"not found\"";
+        form.setProperty("name", u"New After All"_s);
+        EXPECT_TRUE(wait(form.submitAsync()));
+        EXPECT_EQ(value(u"SELECT COUNT(*) FROM customers WHERE name = 'New After All'"_s).toLongLong(), 1);
+    }
+    {
+        // An edit of A, then of B before A has come: the form ends on B, a save writes B only.
+        const qint64 a = storedContact(u"Store A"_s);
+        const qint64 b = storedContact(u"Store B"_s);
+        exec(u"DELETE FROM sync_queues"_s);
+        ContactFormController form;
+        QCoro::Task<void> openingA = form.startEditAsync(a);
+        QCoro::Task<void> openingB = form.startEditAsync(b);
+        wait(std::move(openingA));
+        EXPECT_FALSE(form.canSave()) << "the form opened onto A while B was loading";
+        EXPECT_NE(form.property("name").toString(), u"Store A"_s);
+        wait(std::move(openingB));
+        ASSERT_TRUE(form.canSave());
+        EXPECT_EQ(form.property("name").toString(), u"Store B"_s);
+        form.setProperty("phone", u"01955555555"_s);
+        EXPECT_TRUE(wait(form.submitAsync()));
+        EXPECT_EQ(value(u"SELECT phone FROM customers WHERE id = ?"_s, {b}).toString(), u"01955555555"_s);
+        EXPECT_NE(value(u"SELECT phone FROM customers WHERE id = ?"_s, {a}).toString(), u"01955555555"_s);
+        EXPECT_EQ(value(u"SELECT name FROM customers WHERE id = ?"_s, {a}).toString(), u"Store A"_s);
+        const auto rows = queue();
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].localId, b);
+    }
+}
+
 // Before the contact has come, the form is already an edit: a save then writes nothing.
 TEST_F(ContactEdits, AnEditSavesNothingBeforeItsContactHasCome)
 {

@@ -58,6 +58,7 @@ bool ContactFormController::canEdit() const
 
 void ContactFormController::startNew(const QString& partyType)
 {
+    ++m_starts;
     m_loaded.reset();
     m_pendingEdit = PendingEdit::None;
     m_type = partyType == u"supplier"_s ? partyType : u"customer"_s;
@@ -75,11 +76,13 @@ QCoro::Task<void> ContactFormController::startEditAsync(qint64 localId)
     QPointer<ContactFormController> guard(this);
     const ScopeTicket ticket;
     // Until the contact comes the form is no new-contact form: a save now writes nothing.
+    const quint64 start = ++m_starts;
     m_loaded.reset();
     m_pendingEdit = PendingEdit::Loading;
     emit changed();
     const auto row = co_await m_repo.findContact(localId);
-    if (!guard)
+    // Another start came meanwhile (a new contact, another edit): the form is its now.
+    if (!guard || m_starts != start)
         co_return;
     if (!row || !ticket.holds()) {
         m_pendingEdit = PendingEdit::Missing;
@@ -93,6 +96,7 @@ QCoro::Task<void> ContactFormController::startEditAsync(qint64 localId)
 
 void ContactFormController::startWith(const Customer& c)
 {
+    ++m_starts;
     m_loaded = c;
     m_loadedUnder = ScopeTicket();
     m_pendingEdit = PendingEdit::None;

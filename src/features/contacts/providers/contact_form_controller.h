@@ -118,6 +118,8 @@ private:
     // An edit asked for whose contact has not come (Loading) or is not there (Missing).
     enum class PendingEdit { None, Loading, Missing };
     PendingEdit m_pendingEdit = PendingEdit::None;
+    // Raised by every start: a contact that comes for an earlier start is dropped.
+    quint64 m_starts = 0;
     // The session and database the loaded contact was read from: its local id names
     // another contact (or none) once a sign-out, a company switch or a reset has ended them.
     ScopeTicket m_loadedUnder;
