@@ -262,6 +262,14 @@ public:
     QJsonObject settings() const;
     // The ids listed by a reconciliation path; none (the default) lists the table's rows.
     void setListedIds(const std::string& path, std::optional<std::vector<QJsonValue>> ids);
+    // Another device's delete that lands while a client reads a reconciliation list: once
+    // page `page` of `path` has been served, the row `id` of `table` goes (logged as a
+    // delete, gone from the list and from its own path), so the later pages move up.
+    void removeAfterListPage(const std::string& path, int page, const std::string& table, const std::string& id);
+    // Off: an invoice's or product's own path does not answer the rows of the server's
+    // tables (a 404, as from an older server or a gateway), while the lists still
+    // list them. On by default.
+    void setServesRecordsById(bool serves);
     // Camel-case keys as the server's tables spell them ("contactId" → "contact_id").
     static QString snakeKey(const QString& key);
     // A table row with its keys as the REST answers spell them ("product_id" → "productId").
@@ -579,6 +587,14 @@ private:
     // Shifts, holidays and the HR rules: read online only, never in the export or the log.
     std::map<std::string, std::map<std::string, QJsonObject>> m_hrConfig;
     std::map<std::string, std::optional<std::vector<QJsonValue>>> m_listed;
+    struct ListPageRemoval {
+        std::string path;
+        int page = 0;
+        std::string table;
+        std::string id;
+    };
+    std::vector<ListPageRemoval> m_listPageRemovals;
+    bool m_servesRecordsById = true;
 
     TestServer& m_server;
     mutable std::mutex m_mutex;

@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -168,6 +169,18 @@ void SyncStandIn::setListedIds(const std::string& path, std::optional<std::vecto
         m_listed.erase(path);
 }
 
+void SyncStandIn::removeAfterListPage(const std::string& path, int page, const std::string& table, const std::string& id)
+{
+    std::lock_guard lock(m_mutex);
+    m_listPageRemovals.push_back({path, page, table, id});
+}
+
+void SyncStandIn::setServesRecordsById(bool serves)
+{
+    std::lock_guard lock(m_mutex);
+    m_servesRecordsById = serves;
+}
+
 std::optional<ScriptedResponse> SyncStandIn::handleFeed(const RecordedRequest& request, const std::string& path)
 {
     const std::string& method = request.method;
@@ -244,6 +257,34 @@ std::optional<ScriptedResponse> SyncStandIn::handleFeed(const RecordedRequest& r
     }
     static const std::map<std::string, std::string> lists{{"/accounting/invoices", "invoices"},
         {"/accounting/payments", "payments"}, {"/accounting/contacts", "contacts"}, {"/inventory/products", "products"}};
+    // An invoice's and a product's own path gives the row of the server's table (a record
+    // posted here is given by the generic reads, as it was stored); one that is not there
+    // falls through to the 404 of a record that is not.
+    for (const char* byId : {"/accounting/invoices/", "/inventory/products/"}) {
+        const std::string prefix = byId;
+        if (path.compare(0, prefix.size(), prefix) != 0 || path.find('/', prefix.size()) != std::string::npos)
+            continue;
+        if (!m_servesRecordsById)
+            break;
+        const std::string id =
+            QUrl::fromPercentEncoding(QByteArray::fromStdString(path.substr(prefix.size()))).toStdString();
+        const std::string collection = prefix.substr(0, prefix.size() - 1);
+        if (id.empty() || m_records.count(id))
+            break;
+        const auto& table = m_rows[lists.at(collection)];
+        if (const auto row = table.find(id); row != table.end()) {
+            QJsonObject entry = camelRow(row->second);
+            entry.insert(u"id"_s, QString::fromStdString(id));
+            return ScriptedResponse::json(QJsonObject{{u"data"_s, entry}});
+        }
+        if (const auto listed = m_listed.find(collection); listed != m_listed.end()) {
+            const QString wanted = QString::fromStdString(id);
+            for (const QJsonValue& v : *listed->second)
+                if ((v.isString() ? v.toString() : QString::number(v.toInteger())) == wanted)
+                    return ScriptedResponse::json(QJsonObject{{u"data"_s, QJsonObject{{u"id"_s, v}}}});
+        }
+        break;
+    }
     if (const auto list = lists.find(path); list != lists.end()) {
         // Each entry is the record as the list gives it (its id first of all); ids set
         // by a test come bare.
@@ -282,6 +323,17 @@ std::optional<ScriptedResponse> SyncStandIn::handleFeed(const RecordedRequest& r
         for (size_t i = size_t((page - 1) * limit); i < ids.size() && data.size() < limit; ++i)
             data.append(entries[i]);
         const int totalPages = std::max<int>(1, int((ids.size() + size_t(limit) - 1) / size_t(limit)));
+        for (auto it = m_listPageRemovals.begin(); it != m_listPageRemovals.end();) {
+            if (it->path != path || it->page != page) {
+                ++it;
+                continue;
+            }
+            m_rows[it->table].erase(it->id);
+            append(it->table, "D", it->id, {});
+            if (const auto listed = m_listed.find(path); listed != m_listed.end())
+                std::erase_if(*listed->second, [&](const QJsonValue& v) { return v.toString().toStdString() == it->id; });
+            it = m_listPageRemovals.erase(it);
+        }
         return ScriptedResponse::json(
             QJsonObject{{u"data"_s, data}, {u"meta"_s, QJsonObject{{u"totalPages"_s, totalPages}, {u"page"_s, page}}}});
     }

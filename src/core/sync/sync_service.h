@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -52,12 +53,19 @@ public:
     QCoro::Task<void> pullStockLevels();
     // The tenant's settings into the settings row, unless a local edit is unsent.
     QCoro::Task<void> pullSettings();
-    // Deletes the local invoices, payments, contacts and products that the server no
-    // longer lists; gives the number of rows whose delete was tried (0 offline).
+    // Deletes the local invoices, payments, contacts and products whose records the
+    // server has let go: missing from its list and then confirmed gone (a 404 by id, or
+    // missing from a second reading of the list); gives the number of rows whose delete
+    // was tried (0 offline).
     QCoro::Task<int> reconcileServerDeletions();
     // Every id of a paged server list (200 per page), or none when the list could not
     // be read whole.
     QCoro::Task<std::optional<QSet<QString>>> fetchAllServerIds(QString path);
+    // True when the record `id` of the list at `path` is answered by its own path.
+    QCoro::Task<bool> answersById(QString path, QString id);
+    // The ids of `missing` (sorted) to ask for by id this run: at most the bound, those
+    // not yet asked in the list's round first.
+    QStringList takeConfirmationTurn(const QString& path, const QStringList& missing);
     // The reason a pull failed, as the status line shows it.
     static QString formatError(const std::exception_ptr& error);
 
@@ -135,6 +143,8 @@ private:
     AppDatabase& m_db;
     ApiClient& m_api;
     QHash<qint64, qint64> m_backoffUntilMs;
+    // Per reconciliation list, the missing ids asked for by id in the round under way.
+    QHash<QString, QSet<QString>> m_confirmationRound;
     // Rows whose last attempt waited for a record that will not come, by row id.
     QHash<qint64, StuckRow> m_blocked;
     // The reason of the last failed attempt (the rows behind it show it).

@@ -2,11 +2,15 @@
 
 #include "core/database/app_database.h"
 #include "core/network/api_client.h"
+#include "core/network/path_segment.h"
 #include "core/sync/apply/json_coerce.h"
 #include "core/sync/pull/reconcile.h"
 #include "core/database/scope_ticket.h"
 
 #include <QPointer>
+
+#include <algorithm>
+#include <stdexcept>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -15,6 +19,14 @@ namespace brovan {
 namespace {
 
 constexpr int serverIdPage = 200;
+
+// At most this many records of one list are asked for by id in one run, after one
+// record the list holds (which shows the by-id route is served). Two lists are asked so:
+// a run sends at most 2 x (50 + 1) = 102 such requests, beside the pages of the four
+// lists (one per 200 records) and, for the two lists asked for by no id, a second
+// reading of their pages when a row is missing. After a mass deletion on the server the
+// rest are asked for on the next runs, never thousands at once.
+constexpr int confirmationsPerList = 50;
 
 // A list sits in the body, under "data" or under "data.data"; an answer without one
 // says nothing about what the server holds.
@@ -73,12 +85,78 @@ QCoro::Task<std::optional<QSet<QString>>> SyncService::fetchAllServerIds(QString
                     co_return ids;
                 co_return std::nullopt;
             }
-            if (page >= *total || list.isEmpty())
+            if (page >= *total)
                 co_return ids;
+            // An empty page before the last: the list moved under the reading (records
+            // went meanwhile), so the pages read are not the whole of it.
+            if (list.isEmpty())
+                co_return std::nullopt;
         }
     } catch (...) {
     }
     co_return std::nullopt;
+}
+
+namespace {
+
+// An id the list holds that can be asked for as a path step (the greatest, so the same
+// one from run to run); none when the list holds none.
+std::optional<QString> askableId(const QSet<QString>& listed)
+{
+    std::optional<QString> best;
+    for (const QString& id : listed) {
+        if (best && id <= *best)
+            continue;
+        try {
+            pathSegment(id);
+            best = id;
+        } catch (const std::invalid_argument&) {
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+QCoro::Task<bool> SyncService::answersById(QString path, QString id)
+{
+    try {
+        auto get = m_api.getData(path + u'/' + pathSegment(id));
+        co_await std::move(get);
+        co_return true;
+    } catch (...) {
+    }
+    co_return false;
+}
+
+QStringList SyncService::takeConfirmationTurn(const QString& path, const QStringList& missing)
+{
+    QStringList askable;
+    for (const QString& id : missing) {
+        try {
+            pathSegment(id);
+            askable.append(id);
+        } catch (const std::invalid_argument&) {
+        }
+    }
+    // Those that have had their turn in this round go after those that have not; the
+    // round ends (and a new one begins) once every missing id has had a turn.
+    QSet<QString>& round = m_confirmationRound[path];
+    const QSet<QString> stillMissing(askable.cbegin(), askable.cend());
+    round.intersect(stillMissing);
+    QStringList order;
+    for (const QString& id : std::as_const(askable))
+        if (!round.contains(id))
+            order.append(id);
+    for (const QString& id : std::as_const(askable))
+        if (round.contains(id))
+            order.append(id);
+    const QStringList asked = order.mid(0, confirmationsPerList);
+    for (const QString& id : asked)
+        round.insert(id);
+    if (round.size() >= stillMissing.size())
+        round.clear();
+    return asked;
 }
 
 QCoro::Task<int> SyncService::reconcileServerDeletions()
@@ -91,30 +169,103 @@ QCoro::Task<int> SyncService::reconcileServerDeletions()
     struct Step {
         QString path;
         std::vector<R::Kind> kinds;
+        // The server answers a record of this list by its id (404 once it is gone).
+        bool readsById;
     };
     // Each server list and the local tables it stands for.
     const std::vector<Step> steps{
-        {u"/accounting/invoices"_s, {{u"invoices"_s, u"Invoice"_s, std::pair{u"invoice_items"_s, u"invoice_id"_s}}}},
+        {u"/accounting/invoices"_s, {{u"invoices"_s, u"Invoice"_s, std::pair{u"invoice_items"_s, u"invoice_id"_s}}}, true},
         {u"/accounting/payments"_s,
             {{u"customer_payments"_s, u"CustomerPayment"_s, std::nullopt},
-                {u"supplier_payments"_s, u"SupplierPayment"_s, std::nullopt}}},
-        {u"/accounting/contacts"_s, {{u"customers"_s, u"Customer"_s, std::nullopt}}},
-        {u"/inventory/products"_s, {{u"products"_s, u"Product"_s, std::nullopt}}},
+                {u"supplier_payments"_s, u"SupplierPayment"_s, std::nullopt}},
+            false},
+        {u"/accounting/contacts"_s, {{u"customers"_s, u"Customer"_s, std::nullopt}}, false},
+        {u"/inventory/products"_s, {{u"products"_s, u"Product"_s, std::nullopt}}, true},
     };
     int tried = 0;
     for (const Step& step : steps) {
         if (!guard)
             break;
         auto fetch = fetchAllServerIds(step.path);
-        const std::optional<QSet<QString>> ids = co_await std::move(fetch);
-        if (!ids || !guard)
+        const std::optional<QSet<QString>> listed = co_await std::move(fetch);
+        if (!guard)
+            break;
+        if (!listed)
             continue;
-        for (const R::Kind& kind : step.kinds) {
+        const std::vector<R::Kind> kinds = step.kinds;
+        auto read = m_db.run([kinds, listed](DbConnection& c) {
+            QSet<QString> out;
+            for (const R::Kind& kind : kinds)
+                out.unite(R::missingFromList(c, kind, *listed));
+            return out;
+        });
+        const QSet<QString> missingSet = co_await std::move(read);
+        if (!guard)
+            break;
+        if (missingSet.isEmpty())
+            continue;
+        QStringList missing = missingSet.values();
+        missing.sort();
+
+        // A record the list lacks may still be on the server: one deleted on an earlier
+        // page while the pages were read moves the later ones up a place, and one of them
+        // is then on no page read. So a row goes only once the server confirms its
+        // record gone.
+        QSet<QString> gone;
+        // A list the server holds no record of cannot show that its by-id route is served:
+        // it is read again, as the lists asked for by no id are.
+        const std::optional<QString> known = step.readsById ? askableId(*listed) : std::nullopt;
+        if (known) {
+            // A 404 says "no such record" only from a route the server serves: one record
+            // the list holds must answer first (a proxy, an older server or a wrong path
+            // answers 404 to everything). Should that record have gone since the reading,
+            // the removals wait for the next run.
+            if (!(co_await answersById(step.path, *known)))
+                continue;
+            if (!guard)
+                co_return tried;
+            // Asked one by one: a 404 confirms it; any other answer or a failure keeps the
+            // row for the next run. The ids asked take turns between runs, so records that
+            // keep answering (listed nowhere yet given by id, or failing) cannot hold back
+            // the one really gone; an id that cannot be a path step is never asked and
+            // takes no turn.
+            const QStringList asked = takeConfirmationTurn(step.path, missing);
+            for (const QString& id : asked) {
+                bool notFound = false;
+                try {
+                    auto get = m_api.getData(step.path + u'/' + pathSegment(id));
+                    co_await std::move(get);
+                } catch (const ApiError& e) {
+                    notFound = e.status() == 404;
+                } catch (...) {
+                }
+                if (!guard)
+                    co_return tried;
+                if (notFound)
+                    gone.insert(id);
+            }
+        } else {
+            // No record of this list can be asked for by its id (or none is listed to
+            // show the route served): the list is read again, and only what both
+            // readings lack goes.
+            auto again = fetchAllServerIds(step.path);
+            const std::optional<QSet<QString>> second = co_await std::move(again);
+            if (!guard)
+                break;
+            if (!second)
+                continue;
+            for (const QString& id : std::as_const(missing))
+                if (!second->contains(id))
+                    gone.insert(id);
+        }
+        if (gone.isEmpty())
+            continue;
+        for (const R::Kind& kind : kinds) {
             // A list stands for several tables: the service may have gone while the
             // removal from the one before ran.
             if (!guard)
                 break;
-            auto remove = m_db.run([kind, ids](DbConnection& c) { return R::reconcile(c, kind, ids); });
+            auto remove = m_db.run([kind, gone](DbConnection& c) { return R::removeGone(c, kind, gone); });
             tried += co_await std::move(remove);
         }
     }

@@ -7,6 +7,8 @@
 
 #include <QSemaphore>
 
+#include <atomic>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan::test {
@@ -145,13 +147,12 @@ TEST_F(PullCompanionsTest, AnUnsentStockMovingRowHoldsBackEveryStockLevel)
 
 // --- reconciliation ---
 
-TEST(ReconcileRemovalsTest, OnlySyncedUnprotectedRowsMissingFromAKnownSetGo)
+TEST(ReconcileRemovalsTest, OnlySyncedUnprotectedRowsConfirmedGoneGo)
 {
     const std::vector<LocalKeyPair> rows{{1, u"a"_s}, {2, u"b"_s}, {3, std::nullopt}, {4, u""_s}, {5, u"e"_s}, {6, u"f"_s}};
-    const QSet<QString> server{u"a"_s};
-    EXPECT_EQ(reconcileRemovals(rows, {5}, server), (std::vector<qint64>{2, 6}));
-    EXPECT_EQ(reconcileRemovals(rows, {}, QSet<QString>{}), (std::vector<qint64>{1, 2, 5, 6}));
-    EXPECT_TRUE(reconcileRemovals(rows, {}, std::nullopt).empty());
+    // Only what the server confirmed gone is removed, and never a protected or unpushed row.
+    EXPECT_EQ(confirmedRemovals(rows, {5}, {u"b"_s, u"e"_s, u""_s, u"zz"_s}), (std::vector<qint64>{2}));
+    EXPECT_TRUE(confirmedRemovals(rows, {}, {}).empty());
 }
 
 TEST_F(PullCompanionsTest, RecordsTheServerNoLongerListsAreRemovedUnlessAnEditIsUnsent)
@@ -227,6 +228,11 @@ INSTANTIATE_TEST_SUITE_P(Lists, ServerIdListTest,
         ListCase{"CountAsText", {fullPage(200, R"(,"meta":{"totalPages":"2"})"), fullPage(5, R"(,"meta":{"totalPages":"2"})")}, 2, true},
         // Qt keeps a whole real as an integer: 2.0 reads as the count 2.
         ListCase{"CountAsWholeReal", {fullPage(200, R"(,"meta":{"totalPages":2.0})")}, 2, true},
+        // Records went while the pages were read: what was read is not the whole list.
+        ListCase{"EmptyPageBeforeTheLastIsUnknown",
+            {fullPage(200, R"(,"meta":{"totalPages":3})"), R"({"data":[],"meta":{"totalPages":3}})"}, 2, false},
+        ListCase{"EmptyLastPageEndsTheList",
+            {fullPage(200, R"(,"meta":{"totalPages":2})"), R"({"data":[],"meta":{"totalPages":2}})"}, 2, true},
         ListCase{"CountUnreadableIsMissing", {fullPage(200, R"(,"meta":{"totalPages":"two"})")}, 1, false},
         ListCase{"AnswerWithoutAListIsUnknown", {R"({"data":{"total":0}})"}, 1, false},
         ListCase{"FailureIsUnknown", {R"(oops)"}, 1, false}),
@@ -237,10 +243,13 @@ INSTANTIATE_TEST_SUITE_P(Lists, ServerIdListTest,
 class HeldAnswer {
 public:
     ~HeldAnswer() { release(); }
-    Handler route(ScriptedResponse answer, std::string heldPage = {})
+    // Holds the requests of `heldPage` (any page when empty), from the `heldFrom`-th
+    // request of the route on.
+    Handler route(ScriptedResponse answer, std::string heldPage = {}, int heldFrom = 1)
     {
-        return [gate = m_gate, answer = std::move(answer), heldPage](const RecordedRequest& r) {
-            if (heldPage.empty() || r.param("page").toStdString() == heldPage)
+        auto seen = std::make_shared<std::atomic<int>>(0);
+        return [gate = m_gate, answer = std::move(answer), heldPage, heldFrom, seen](const RecordedRequest& r) {
+            if (++*seen >= heldFrom && (heldPage.empty() || r.param("page").toStdString() == heldPage))
                 gate->tryAcquire(1, 20000);
             return answer;
         };
@@ -278,9 +287,12 @@ TEST_F(PullCompanionsTest, AServiceThatHasGoneRemovesFromNoFurtherTable)
     exec(u"INSERT INTO customer_payments (remote_id, payment_no, customer_id, amount) VALUES ('cp-gone', 'CP1', 1, 10)"_s);
     exec(u"INSERT INTO supplier_payments (remote_id, payment_no, supplier_id, amount) VALUES ('sp-gone', 'SP1', 1, 10)"_s);
     HeldAnswer held;
-    server.on("GET", "/api/accounting/payments", held.route(ScriptedResponse::json(QJsonObject{{u"data"_s, QJsonArray{}}})));
+    // The list is read twice (no payment is asked for by its id): the second reading,
+    // which confirms both payments gone, is held.
+    server.on("GET", "/api/accounting/payments",
+        held.route(ScriptedResponse::json(QJsonObject{{u"data"_s, QJsonArray{}}}), {}, 2));
     auto reconciling = service->reconcileServerDeletions();
-    ASSERT_TRUE(spinUntil([&] { return server.count("GET", "/api/accounting/payments") == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return server.count("GET", "/api/accounting/payments") == 2; }));
     // The answer's first removal (the customers' payments) waits behind the gate; the
     // service goes before it runs.
     WorkerGate gate(db.get());
@@ -307,6 +319,234 @@ TEST_F(PullCompanionsTest, AFailedListRemovesNothingAndTheOtherKindsStillRun)
     server.clearRequests();
     EXPECT_EQ(wait(service->reconcileServerDeletions()), 0);
     EXPECT_TRUE(server.requests().empty());
+}
+
+// A list read while the server deletes: a record deleted on page 1 after page 1 was
+// read moves the first record of page 2 onto page 1, and no page read holds it.
+struct ShiftCase {
+    const char* name;
+    const char* listPath;
+    const char* serverTable;
+    const char* localTable;
+    const char* insert; // the local rows, one per server id in "ids"
+    bool readsById; // the missing record is asked for by its id; else the list is read again
+};
+class ListShiftTest : public PullCompanionsTest, public ::testing::WithParamInterface<ShiftCase> { };
+
+TEST_P(ListShiftTest, ARowGoesOnlyOnceTheServerHasLetItGo)
+{
+    const ShiftCase& k = GetParam();
+    const QString local = QString::fromUtf8(k.localTable);
+    exec(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 201), "
+         u"ids(r) AS (SELECT 'r-' || i FROM n UNION ALL SELECT 'r-gone') "_s
+        + QString::fromUtf8(k.insert));
+    for (int i = 1; i <= 201; ++i)
+        standIn.putRow(k.serverTable, "r-" + std::to_string(i), QJsonObject{{u"name"_s, u"x"_s}});
+    standIn.removeAfterListPage(k.listPath, 1, k.serverTable, "r-1");
+    const std::string list = std::string("/api") + k.listPath;
+    const auto has = [&](const char* id) {
+        return count(u"SELECT COUNT(*) FROM "_s + local + u" WHERE remote_id = ?"_s, {QString::fromUtf8(id)});
+    };
+
+    EXPECT_EQ(wait(service->reconcileServerDeletions()), 1);
+    EXPECT_EQ(has("r-gone"), 0) << "a record the server does not hold stays";
+    EXPECT_EQ(has("r-201"), 1) << "the record that moved up a page was taken for deleted";
+    EXPECT_EQ(rowsOf(local), 201);
+    if (k.readsById) {
+        EXPECT_EQ(server.count("GET", list + "/r-201"), 1);
+        EXPECT_EQ(server.count("GET", list + "/r-gone"), 1);
+        EXPECT_EQ(server.count("GET", list), 2);
+    } else {
+        EXPECT_EQ(server.count("GET", list), 3) << "two pages, then the second reading";
+    }
+
+    // The record deleted meanwhile was on the page read; the next run removes it.
+    server.clearRequests();
+    EXPECT_EQ(wait(service->reconcileServerDeletions()), 1);
+    EXPECT_EQ(has("r-1"), 0);
+    EXPECT_EQ(rowsOf(local), 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, ListShiftTest,
+    ::testing::Values(ShiftCase{"Invoices", "/accounting/invoices", "invoices", "invoices",
+                          "INSERT INTO invoices (remote_id, invoice_number, sub_total, grand_total) SELECT r, 'I' || r, 0, 0 FROM ids",
+                          true},
+        ShiftCase{"Payments", "/accounting/payments", "payments", "customer_payments",
+            "INSERT INTO customer_payments (remote_id, payment_no, customer_id, amount) SELECT r, 'CP' || r, 1, 10 FROM ids",
+            false},
+        ShiftCase{"Contacts", "/accounting/contacts", "contacts", "customers",
+            "INSERT INTO customers (remote_id, name) SELECT r, 'C' || r FROM ids", false},
+        ShiftCase{"Products", "/inventory/products", "products", "products",
+            "INSERT INTO products (remote_id, name) SELECT r, 'P' || r FROM ids", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PullCompanionsTest, AnEmptyPageBeforeTheLastRemovesNothing)
+{
+    exec(u"INSERT INTO products (remote_id, name) VALUES ('p-gone', 'Gone')"_s);
+    server.on("GET", "/api/inventory/products",
+        std::vector<ScriptedResponse>{ScriptedResponse::text(200, fullPage(200, R"(,"meta":{"totalPages":3})"), "application/json"),
+            ScriptedResponse::text(200, R"({"data":[],"meta":{"totalPages":3}})", "application/json")});
+    EXPECT_EQ(wait(service->reconcileServerDeletions()), 0);
+    EXPECT_EQ(rowsOf(u"products"_s), 1);
+    EXPECT_EQ(server.count("GET", "/api/inventory/products"), 2) << "the reading went on past the empty page";
+    EXPECT_EQ(server.count("GET", "/api/inventory/products/p-gone"), 0);
+}
+
+// The confirmation fails: the row stays for the next run, which confirms it.
+struct ConfirmFault {
+    const char* name;
+    const char* localInsert;
+    const char* localTable;
+    const char* faultedPath; // the request that fails
+    int faultedFrom; // the first of its requests that fails
+    SyncStandIn::FaultDecision decision;
+};
+class FailedConfirmationTest : public PullCompanionsTest, public ::testing::WithParamInterface<ConfirmFault> { };
+
+TEST_P(FailedConfirmationTest, KeepsTheRow)
+{
+    const ConfirmFault& k = GetParam();
+    exec(QString::fromUtf8(k.localInsert));
+    // A product the server lists, which shows its by-id route served.
+    standIn.putRow("products", "held", QJsonObject{{u"name"_s, u"Held"_s}});
+    auto seen = std::make_shared<int>(0);
+    standIn.setFaultPlan([k, seen](const RecordedRequest& r, const std::string& path) {
+        if (r.method == "GET" && path == k.faultedPath && ++*seen >= k.faultedFrom)
+            return k.decision;
+        return SyncStandIn::FaultDecision{};
+    });
+    EXPECT_EQ(wait(service->reconcileServerDeletions()), 0);
+    EXPECT_EQ(rowsOf(QString::fromUtf8(k.localTable)), 1);
+    standIn.setFaultPlan({});
+    EXPECT_EQ(wait(service->reconcileServerDeletions()), 1);
+    EXPECT_EQ(rowsOf(QString::fromUtf8(k.localTable)), 0);
+}
+
+using Decision = SyncStandIn::FaultDecision;
+const char* const goneProduct = "INSERT INTO products (remote_id, name) VALUES ('p-gone', 'Gone')";
+const char* const goneContact = "INSERT INTO customers (remote_id, name) VALUES ('c-gone', 'Gone')";
+INSTANTIATE_TEST_SUITE_P(Faults, FailedConfirmationTest,
+    ::testing::Values(ConfirmFault{"ServerError", goneProduct, "products", "/inventory/products/p-gone", 1,
+                          Decision{Decision::Kind::Status, 500, QJsonObject{}, 0}},
+        ConfirmFault{"NotPermitted", goneProduct, "products", "/inventory/products/p-gone", 1,
+            Decision{Decision::Kind::Status, 403, QJsonObject{{u"message"_s, u"no"_s}}, 0}},
+        ConfirmFault{"ConnectionDropped", goneProduct, "products", "/inventory/products/p-gone", 1,
+            Decision{Decision::Kind::DropBefore, 0, {}, 0}},
+        ConfirmFault{"SecondReadingFails", goneContact, "customers", "/accounting/contacts", 2,
+            Decision{Decision::Kind::Status, 503, QJsonObject{}, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PullCompanionsTest, AMassDeletionIsConfirmedFiftyRecordsARun)
+{
+    exec(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60) "
+         u"INSERT INTO products (remote_id, name) SELECT 'p-' || i, 'P' FROM n"_s);
+    standIn.putRow("products", "held", QJsonObject{{u"name"_s, u"Held"_s}});
+    EXPECT_EQ(wait(service->reconcileServerDeletions()), 50);
+    EXPECT_EQ(rowsOf(u"products"_s), 10);
+    int asked = 0;
+    for (const auto& r : server.requests())
+        asked += r.method == "GET" && r.path.rfind("/api/inventory/products/p-", 0) == 0;
+    EXPECT_EQ(asked, 50);
+    EXPECT_EQ(server.count("GET", "/api/inventory/products/held"), 1) << "the listed record asked first";
+    EXPECT_EQ(wait(service->reconcileServerDeletions()), 10);
+    EXPECT_EQ(rowsOf(u"products"_s), 0);
+}
+
+// Records missing from the list that keep their turn (given by id though listed nowhere,
+// failing, or ids never asked for) come before the one really gone: it is still asked
+// for within a few runs, and the others stay.
+struct TurnCase {
+    const char* name;
+    int stubborn; // local products "a-1"…, missing from the list
+    int status; // what their own paths keep answering
+    bool refusedToo; // also "." and "..", which no path can carry
+    int runs; // the runs by which "z-gone" is removed
+};
+class ConfirmationTurnTest : public PullCompanionsTest, public ::testing::WithParamInterface<TurnCase> { };
+
+TEST_P(ConfirmationTurnTest, ARecordReallyGoneIsAskedForWithinAFewRuns)
+{
+    const TurnCase& k = GetParam();
+    exec(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+         u"INSERT INTO products (remote_id, name) SELECT 'a-' || i, 'A' FROM n"_s,
+        {k.stubborn});
+    if (k.refusedToo)
+        exec(u"INSERT INTO products (remote_id, name) VALUES ('.', 'Dot'), ('..', 'Dots')"_s);
+    exec(u"INSERT INTO products (remote_id, name) VALUES ('z-gone', 'Gone')"_s);
+    standIn.putRow("products", "held", QJsonObject{{u"name"_s, u"Held"_s}});
+    const int status = k.status;
+    standIn.setFaultPlan([status](const RecordedRequest& r, const std::string& path) {
+        if (r.method == "GET" && path.rfind("/inventory/products/a-", 0) == 0)
+            return SyncStandIn::FaultDecision{SyncStandIn::FaultDecision::Kind::Status, status,
+                QJsonObject{{u"data"_s, QJsonObject{{u"name"_s, u"A"_s}}}}, 0};
+        return SyncStandIn::FaultDecision{};
+    });
+    const auto has = [&](const char* id) {
+        return count(u"SELECT COUNT(*) FROM products WHERE remote_id = ?"_s, {QString::fromUtf8(id)});
+    };
+    std::map<std::string, int> askedTimes;
+    for (int run = 1; run <= k.runs; ++run) {
+        server.clearRequests();
+        wait(service->reconcileServerDeletions());
+        int asked = 0;
+        for (const auto& r : server.requests())
+            if (r.method == "GET" && r.path.rfind("/api/inventory/products/", 0) == 0
+                && r.path != "/api/inventory/products/held") {
+                ++asked;
+                ++askedTimes[r.path];
+            }
+        EXPECT_LE(asked, 50) << "run " << run;
+        EXPECT_EQ(has("z-gone"), run < k.runs ? 1 : 0) << "run " << run;
+    }
+    EXPECT_EQ(rowsOf(u"products"_s), k.stubborn + (k.refusedToo ? 2 : 0)) << "a record still answering was removed";
+    for (const auto& [path, times] : askedTimes)
+        EXPECT_TRUE(path.rfind("/api/inventory/products/a-", 0) == 0 || path == "/api/inventory/products/z-gone")
+            << path << " asked";
+    for (int i = 1; i <= k.stubborn; ++i)
+        EXPECT_GE(askedTimes["/api/inventory/products/a-" + std::to_string(i)], 1) << "a-" << i << " never had its turn";
+}
+
+INSTANTIATE_TEST_SUITE_P(Turns, ConfirmationTurnTest,
+    ::testing::Values(TurnCase{"GivenByIdThoughNotListed", 60, 200, false, 2},
+        TurnCase{"KeepFailing", 60, 500, false, 2}, TurnCase{"NotPermitted", 120, 403, false, 3},
+        TurnCase{"IdsNoPathCarriesTakeNoTurn", 49, 500, true, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The lists are served but a record's own path is not (an older server, a gateway): a
+// 404 there says nothing about the record, so nothing is removed by it.
+TEST_F(PullCompanionsTest, ANotFoundFromARouteNotServedRemovesNothing)
+{
+    exec(u"INSERT INTO products (remote_id, name) VALUES ('p-gone', 'Gone'), ('held', 'Held')"_s);
+    exec(u"INSERT INTO invoices (remote_id, invoice_number, sub_total, grand_total) VALUES ('i-gone', 'I1', 0, 0), ('i-held', 'I2', 0, 0)"_s);
+    standIn.putRow("products", "held", QJsonObject{{u"name"_s, u"Held"_s}});
+    standIn.putRow("invoices", "i-held", QJsonObject{{u"invoice_number"_s, u"I2"_s}});
+    standIn.setServesRecordsById(false);
+    EXPECT_EQ(wait(service->reconcileServerDeletions()), 0);
+    EXPECT_EQ(rowsOf(u"products"_s), 2);
+    EXPECT_EQ(rowsOf(u"invoices"_s), 2);
+    EXPECT_EQ(server.count("GET", "/api/inventory/products/held"), 1);
+    EXPECT_EQ(server.count("GET", "/api/accounting/invoices/i-held"), 1);
+    EXPECT_EQ(server.count("GET", "/api/inventory/products/p-gone"), 0) << "asked after the route showed it is not served";
+    EXPECT_EQ(server.count("GET", "/api/accounting/invoices/i-gone"), 0);
+
+    // Served again: the records really gone go.
+    standIn.setServesRecordsById(true);
+    EXPECT_EQ(wait(service->reconcileServerDeletions()), 2);
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM products WHERE remote_id = 'held'"_s), 1);
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM invoices WHERE remote_id = 'i-held'"_s), 1);
+    EXPECT_EQ(rowsOf(u"products"_s) + rowsOf(u"invoices"_s), 2);
+}
+
+// A list that holds nothing has no record to show its by-id route served; nothing can
+// slip between its pages either, and a second reading that holds nothing confirms it.
+TEST_F(PullCompanionsTest, AnEmptyListIsReadAgainInsteadOfAskedById)
+{
+    exec(u"INSERT INTO products (remote_id, name) VALUES ('p-gone', 'Gone')"_s);
+    standIn.setServesRecordsById(false);
+    EXPECT_EQ(wait(service->reconcileServerDeletions()), 1);
+    EXPECT_EQ(rowsOf(u"products"_s), 0);
+    EXPECT_EQ(server.count("GET", "/api/inventory/products"), 2);
+    EXPECT_EQ(server.count("GET", "/api/inventory/products/p-gone"), 0);
 }
 
 // --- the pull as a whole ---

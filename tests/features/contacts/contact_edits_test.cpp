@@ -134,6 +134,118 @@ TEST_F(ContactEdits, AFormLeftOpenOverTheEndOfItsDatabaseWritesOntoNoOtherContac
     EXPECT_EQ(late.errorText(), Localization::instance().t(u"auto.contact_not_found"_s));
 }
 
+// An edit whose contact is not there is no new-contact form: what the user types and
+// saves is refused with the reason, and no contact is written or queued. The same form
+// started afresh for a new contact saves again.
+TEST_F(ContactEdits, AnEditWhoseContactIsGoneWritesNoNewContact)
+{
+    const QString notFound = Localization::instance().t(u"auto.contact_not_found"_s);
+    struct Case {
+        const char* what;
+        std::function<qint64()> open; // the id opened; may end the file on the way
+        bool endWhileOpening;
+    };
+    const std::vector<Case> cases = {
+        {"deleted before the form opens",
+            [&] {
+                const qint64 id = storedContact(u"Gone Store"_s);
+                exec(u"DELETE FROM customers WHERE id = ?"_s, {id});
+                return id;
+            },
+            false},
+        {"another company's file opened while it loads", [&] { return storedContact(u"Old File Store"_s); }, true},
+        {"an id that never was", [] { return qint64(987654); }, false},
+    };
+    for (const Case& c : cases) {
+        exec(u"DELETE FROM customers"_s);
+        exec(u"DELETE FROM sync_queues"_s);
+        const qint64 id = c.open();
+        ContactFormController form;
+        QCoro::Task<void> opening = form.startEditAsync(id);
+        if (c.endWhileOpening)
+            DbEpoch::advance();
+        wait(std::move(opening));
+        EXPECT_FALSE(form.canSave()) << c.what;
+        EXPECT_EQ(form.errorText(), notFound) << c.what;
+        form.setProperty("name", u"Typed After The Error"_s);
+        form.setProperty("phone", u"01933333333"_s);
+        QSignalSpy notices(&form, &FormController::notice);
+        EXPECT_FALSE(wait(form.submitAsync())) << c.what;
+        EXPECT_EQ(value(u"SELECT COUNT(*) FROM customers WHERE name = 'Typed After The Error'"_s).toLongLong(), 0) << c.what;
+        EXPECT_TRUE(queue().empty()) << c.what;
+        ASSERT_FALSE(notices.isEmpty()) << c.what;
+        EXPECT_EQ(notices.back()[0].toString(), notFound) << c.what;
+        EXPECT_FALSE(form.busy()) << c.what;
+
+        form.startNew(u"customer"_s);
+        EXPECT_TRUE(form.canSave()) << c.what;
+        EXPECT_TRUE(wait(form.submitAsync())) << c.what;
+        EXPECT_EQ(value(u"SELECT COUNT(*) FROM customers WHERE name = 'Typed After The Error'"_s).toLongLong(), 1) << c.what;
+    }
+}
+
+// A form started again before the contact of an earlier edit has come belongs to the
+// later start: the late contact (or its "not found") is dropped.
+TEST_F(ContactEdits, ALateContactIsDroppedOnceTheFormWasStartedAgain)
+{
+    const qint64 gone = storedContact(u"Gone Store"_s);
+    exec(u"DELETE FROM customers WHERE id = ?"_s, {gone});
+    {
+        // An edit of a gone contact, then at once a new contact: the new one saves.
+        ContactFormController form;
+        QCoro::Task<void> opening = form.startEditAsync(gone);
+        form.startNew(u"customer"_s);
+        wait(std::move(opening));
+        EXPECT_FALSE(form.editing());
+        EXPECT_TRUE(form.canSave()) << "the new-contact form took the late \"not found\"";
+        form.setProperty("name", u"New After All"_s);
+        EXPECT_TRUE(wait(form.submitAsync()));
+        EXPECT_EQ(value(u"SELECT COUNT(*) FROM customers WHERE name = 'New After All'"_s).toLongLong(), 1);
+    }
+    {
+        // An edit of A, then of B before A has come: the form ends on B, a save writes B only.
+        const qint64 a = storedContact(u"Store A"_s);
+        const qint64 b = storedContact(u"Store B"_s);
+        exec(u"DELETE FROM sync_queues"_s);
+        ContactFormController form;
+        QCoro::Task<void> openingA = form.startEditAsync(a);
+        QCoro::Task<void> openingB = form.startEditAsync(b);
+        wait(std::move(openingA));
+        EXPECT_FALSE(form.canSave()) << "the form opened onto A while B was loading";
+        EXPECT_NE(form.property("name").toString(), u"Store A"_s);
+        wait(std::move(openingB));
+        ASSERT_TRUE(form.canSave());
+        EXPECT_EQ(form.property("name").toString(), u"Store B"_s);
+        form.setProperty("phone", u"01955555555"_s);
+        EXPECT_TRUE(wait(form.submitAsync()));
+        EXPECT_EQ(value(u"SELECT phone FROM customers WHERE id = ?"_s, {b}).toString(), u"01955555555"_s);
+        EXPECT_NE(value(u"SELECT phone FROM customers WHERE id = ?"_s, {a}).toString(), u"01955555555"_s);
+        EXPECT_EQ(value(u"SELECT name FROM customers WHERE id = ?"_s, {a}).toString(), u"Store A"_s);
+        const auto rows = queue();
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].localId, b);
+    }
+}
+
+// Before the contact has come, the form is already an edit: a save then writes nothing.
+TEST_F(ContactEdits, AnEditSavesNothingBeforeItsContactHasCome)
+{
+    const qint64 id = storedContact(u"Rahim Store"_s);
+    ContactFormController form;
+    QCoro::Task<void> opening = form.startEditAsync(id);
+    EXPECT_FALSE(form.canSave());
+    form.setProperty("name", u"Typed Early"_s);
+    QSignalSpy notices(&form, &FormController::notice);
+    EXPECT_FALSE(wait(form.submitAsync()));
+    ASSERT_FALSE(notices.isEmpty());
+    EXPECT_EQ(notices.back()[0].toString(), Localization::instance().t(u"auto.contact_still_loading"_s));
+    wait(std::move(opening));
+    EXPECT_TRUE(form.canSave());
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM customers"_s).toLongLong(), 1);
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM customers WHERE name = 'Typed Early'"_s).toLongLong(), 0);
+    EXPECT_TRUE(queue().empty());
+}
+
 // A new contact's area chosen in a file that has gone since is not carried into the next
 // one, where the same local id is another area: the contact is saved with none.
 TEST_F(ContactEdits, AnAreaChosenInAFileThatWentIsNotSavedIntoTheNextOne)

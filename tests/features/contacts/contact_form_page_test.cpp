@@ -59,6 +59,11 @@ TEST_F(ContactFormPage, AContactGoneBeforeTheEditOpensIsSaidOnThePage)
                                            .toString()
                                     == u"Rahim Store"_s; }));
     EXPECT_FALSE(quiet->isVisible()) << "a contact that is there shows no error";
+    const auto saveButton = [](QmlLoad& load) {
+        return findItemNamed(qobject_cast<QQuickItem*>(load.object.get()), u"saveContactButton"_s);
+    };
+    ASSERT_TRUE(saveButton(found));
+    EXPECT_TRUE(saveButton(found)->isVisible());
 
     QmlLoad missing = open(gone);
     ASSERT_TRUE(missing.object);
@@ -66,6 +71,10 @@ TEST_F(ContactFormPage, AContactGoneBeforeTheEditOpensIsSaidOnThePage)
     ASSERT_TRUE(line);
     ASSERT_TRUE(spinUntil([&] { return line->isVisible(); })) << "the page says the contact is not there";
     EXPECT_EQ(line->property("text").toString().toStdString(), notFound());
+    // Nothing typed here can be saved: it would be a new contact.
+    ASSERT_TRUE(saveButton(missing));
+    EXPECT_FALSE(saveButton(missing)->isVisible());
+    EXPECT_TRUE(findItemNamed(qobject_cast<QQuickItem*>(missing.object.get()), u"nameField"_s)->property("readOnly").toBool());
     const QString before = line->property("text").toString();
     {
         LanguageScope switched(other);

@@ -6,17 +6,34 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
 
-std::vector<qint64> reconcileRemovals(
-    const std::vector<LocalKeyPair>& rows, const QSet<qint64>& pendingIds, const std::optional<QSet<QString>>& serverIds)
+namespace {
+
+bool synced(const LocalKeyPair& r, const QSet<qint64>& pendingIds)
+{
+    return r.remoteId && !r.remoteId->isEmpty() && !pendingIds.contains(r.id);
+}
+
+std::vector<LocalKeyPair> keyPairs(DbConnection& c, const ServerDeletionReconciler::Kind& kind)
+{
+    std::vector<LocalKeyPair> rows;
+    // Table names come from the service's fixed kinds.
+    for (const SqlRow& r : c.query(u"SELECT id, remote_id FROM \""_s + kind.table + u'"')) {
+        const QVariant remote = r.value(u"remote_id"_s);
+        rows.push_back(
+            {r.value(u"id"_s).toLongLong(), remote.isNull() ? std::nullopt : std::optional<QString>(remote.toString())});
+    }
+    return rows;
+}
+
+} // namespace
+
+std::vector<qint64> confirmedRemovals(
+    const std::vector<LocalKeyPair>& rows, const QSet<qint64>& pendingIds, const QSet<QString>& goneIds)
 {
     std::vector<qint64> out;
-    if (!serverIds)
-        return out;
-    for (const LocalKeyPair& r : rows) {
-        if (!r.remoteId || r.remoteId->isEmpty() || serverIds->contains(*r.remoteId) || pendingIds.contains(r.id))
-            continue;
-        out.push_back(r.id);
-    }
+    for (const LocalKeyPair& r : rows)
+        if (synced(r, pendingIds) && goneIds.contains(*r.remoteId))
+            out.push_back(r.id);
     return out;
 }
 
@@ -31,20 +48,25 @@ QSet<qint64> ServerDeletionReconciler::pendingLocalIds(DbConnection& c, const QS
     return out;
 }
 
-int ServerDeletionReconciler::reconcile(DbConnection& c, const Kind& kind, const std::optional<QSet<QString>>& serverIds)
+QSet<QString> ServerDeletionReconciler::missingFromList(DbConnection& c, const Kind& kind, const QSet<QString>& listed)
 {
-    if (!serverIds)
+    return c.transaction([&](DbConnection& t) {
+        const QSet<qint64> pending = pendingLocalIds(t, {kind.entityType});
+        QSet<QString> out;
+        for (const LocalKeyPair& r : keyPairs(t, kind))
+            if (synced(r, pending) && !listed.contains(*r.remoteId))
+                out.insert(*r.remoteId);
+        return out;
+    });
+}
+
+int ServerDeletionReconciler::removeGone(DbConnection& c, const Kind& kind, const QSet<QString>& goneIds)
+{
+    if (goneIds.isEmpty())
         return 0;
     return c.transaction([&](DbConnection& t) {
         const QSet<qint64> pending = pendingLocalIds(t, {kind.entityType});
-        std::vector<LocalKeyPair> rows;
-        // Table names come from the fixed kinds above.
-        for (const SqlRow& r : t.query(u"SELECT id, remote_id FROM \""_s + kind.table + u'"')) {
-            const QVariant remote = r.value(u"remote_id"_s);
-            rows.push_back({r.value(u"id"_s).toLongLong(),
-                remote.isNull() ? std::nullopt : std::optional<QString>(remote.toString())});
-        }
-        const std::vector<qint64> removals = reconcileRemovals(rows, pending, serverIds);
+        const std::vector<qint64> removals = confirmedRemovals(keyPairs(t, kind), pending, goneIds);
         for (const qint64 id : removals) {
             try {
                 t.transaction([&](DbConnection& s) {

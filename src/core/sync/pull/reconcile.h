@@ -16,16 +16,17 @@ struct LocalKeyPair {
     std::optional<QString> remoteId;
 };
 
-// The local rows to delete because the server no longer lists them: rows with a server
-// id that the server's set lacks and no unsent outbox row. Nothing when the set is
-// unknown (none). In the order of the rows.
-std::vector<qint64> reconcileRemovals(
-    const std::vector<LocalKeyPair>& rows, const QSet<qint64>& pendingIds, const std::optional<QSet<QString>>& serverIds);
+// The local rows to delete: rows whose server id the server confirmed gone and that
+// have no unsent outbox row. In the order of the rows.
+std::vector<qint64> confirmedRemovals(
+    const std::vector<LocalKeyPair>& rows, const QSet<qint64>& pendingIds, const QSet<QString>& goneIds);
 
-// Removes the local copies of records that the server deleted, for one local table
-// against the server's id set. Runs on the database worker; the outbox is read and the
-// rows deleted in one transaction, so a record edited meanwhile is protected by its new
-// outbox row. Each delete is a savepoint of its own whose failure is passed over.
+// Removes the local copies of records that the server deleted, for one local table.
+// Runs on the database worker in two steps: the server ids the list lacks (to be
+// confirmed with the server), then the removal of the rows whose records the server
+// confirmed gone. The removal reads the outbox and deletes the rows in one transaction,
+// so a record edited meanwhile is protected by its new outbox row. Each delete is a
+// savepoint of its own whose failure is passed over.
 class ServerDeletionReconciler {
 public:
     struct Kind {
@@ -34,8 +35,10 @@ public:
         // Lines deleted before the header (table, column holding the header's id).
         std::optional<std::pair<QString, QString>> lines;
     };
-    // The number of rows whose delete was tried.
-    static int reconcile(DbConnection& c, const Kind& kind, const std::optional<QSet<QString>>& serverIds);
+    // The server ids of the rows that the listed set lacks, with no unsent outbox row.
+    static QSet<QString> missingFromList(DbConnection& c, const Kind& kind, const QSet<QString>& listed);
+    // Deletes the rows whose server id is in goneIds; the number of rows whose delete was tried.
+    static int removeGone(DbConnection& c, const Kind& kind, const QSet<QString>& goneIds);
     static QSet<qint64> pendingLocalIds(DbConnection& c, const QStringList& entityTypes);
 };
 

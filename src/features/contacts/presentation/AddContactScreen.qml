@@ -7,13 +7,15 @@ import Brovan
 // The one form for a new customer, a new supplier or an edit of a contact. The area
 // choice offers the active areas (and the contact's own stored area); "+ new area"
 // asks for a name and finds an existing one before it makes another. A profile that may
-// not save contacts sees the contact read-only, without a save button.
+// not save contacts sees the contact read-only, without a save button; so does an edit
+// whose contact is not there (its form never turns into a new contact's).
 Page {
     id: page
     property string initialType: "customer"
     property var contactId: undefined // a local id to edit
     readonly property bool customer: ctl.partyType === "customer"
-    readonly property bool locked: !ctl.canEdit
+    readonly property bool locked: !ctl.canSave
+    readonly property bool opensAnEdit: contactId !== undefined && contactId !== null
     background: Rectangle { color: AppColors.canvas }
 
     ContactFormController {
@@ -22,7 +24,7 @@ Page {
         onSaved: if (page.StackView.view) page.StackView.view.pop()
     }
     Component.onCompleted: {
-        if (contactId !== undefined && contactId !== null)
+        if (opensAnEdit)
             ctl.startEdit(contactId)
         else
             ctl.startNew(initialType)
@@ -58,7 +60,7 @@ Page {
 
             Text {
                 textFormat: Text.PlainText
-                text: ctl.editing ? qsTr("ui_contacts.edit_details")
+                text: ctl.editing || page.opensAnEdit ? qsTr("ui_contacts.edit_details")
                                   : (page.customer ? qsTr("ui_contacts.new_customer") : qsTr("auto.new_supplier"))
                 font.pixelSize: AppTheme.headlineSmallSize
                 font.bold: true
@@ -77,7 +79,7 @@ Page {
             }
             Text {
                 objectName: "readOnlyNotice"
-                visible: page.locked
+                visible: !ctl.canEdit
                 text: qsTr("auto.contact_read_only")
                 font.pixelSize: AppTheme.bodySize
                 color: AppColors.mutedForeground

@@ -58,7 +58,9 @@ bool ContactFormController::canEdit() const
 
 void ContactFormController::startNew(const QString& partyType)
 {
+    ++m_starts;
     m_loaded.reset();
+    m_pendingEdit = PendingEdit::None;
     m_type = partyType == u"supplier"_s ? partyType : u"customer"_s;
     m_term = m_type == u"supplier"_s ? u"Net 30 days"_s : paymentTermLabels().first();
     emit changed();
@@ -73,12 +75,20 @@ QCoro::Task<void> ContactFormController::startEditAsync(qint64 localId)
 {
     QPointer<ContactFormController> guard(this);
     const ScopeTicket ticket;
+    // Until the contact comes the form is no new-contact form: a save now writes nothing.
+    const quint64 start = ++m_starts;
+    m_loaded.reset();
+    m_pendingEdit = PendingEdit::Loading;
+    emit changed();
     const auto row = co_await m_repo.findContact(localId);
-    if (!guard)
+    // Another start came meanwhile (a new contact, another edit): the form is its now.
+    if (!guard || m_starts != start)
         co_return;
     if (!row || !ticket.holds()) {
+        m_pendingEdit = PendingEdit::Missing;
         // Kept as a key: the page's line follows a switch of language.
         setErrorKey(u"auto.contact_not_found"_s);
+        emit changed();
         co_return;
     }
     startWith(*row);
@@ -86,8 +96,10 @@ QCoro::Task<void> ContactFormController::startEditAsync(qint64 localId)
 
 void ContactFormController::startWith(const Customer& c)
 {
+    ++m_starts;
     m_loaded = c;
     m_loadedUnder = ScopeTicket();
+    m_pendingEdit = PendingEdit::None;
     m_type = c.contactType == u"supplier"_s ? u"supplier"_s : u"customer"_s;
     m_name = c.name;
     m_phone = c.phone.value_or(QString());
@@ -263,6 +275,11 @@ QCoro::Task<bool> ContactFormController::submitAsync()
         co_return false;
     if (!canEdit()) {
         showError(t(u"auto.no_permission"_s));
+        co_return false;
+    }
+    // An edit whose contact is not there saves nothing: the form is not a new-contact form.
+    if (m_pendingEdit != PendingEdit::None) {
+        showError(t(m_pendingEdit == PendingEdit::Missing ? u"auto.contact_not_found"_s : u"auto.contact_still_loading"_s));
         co_return false;
     }
     // Typed figures go through the one number reader (Bengali digits too); a text that

@@ -18,7 +18,9 @@ namespace brovan {
 // id or synced flag of the copy loaded); a stored value the form does not offer (the
 // type "both", an unknown tier, term or day) stays unless the user changes that field,
 // and an edit that changed nothing writes and queues nothing. Saving needs
-// "accounting.contact.manage": without it the form only shows the contact.
+// "accounting.contact.manage": without it the form only shows the contact. An edit whose
+// contact has not come yet or is not there (deleted meanwhile, another company's file
+// open) saves nothing: what is typed into it never becomes a new contact.
 class ContactFormController : public FormController {
     Q_OBJECT
     QML_ELEMENT
@@ -46,6 +48,7 @@ class ContactFormController : public FormController {
     Q_PROPERTY(QString openingError READ openingError NOTIFY changed)
     Q_PROPERTY(QString creditError READ creditError NOTIFY changed)
     Q_PROPERTY(bool canEdit READ canEdit NOTIFY changed)
+    Q_PROPERTY(bool canSave READ canSave NOTIFY changed)
 public:
     explicit ContactFormController(QObject* parent = nullptr);
 
@@ -74,6 +77,8 @@ public:
     QString creditError() const { return m_creditError; }
     // The profile may save contacts (follows profile changes).
     bool canEdit() const;
+    // The form may save: the profile may, and an edit's contact is loaded.
+    bool canSave() const { return canEdit() && m_pendingEdit == PendingEdit::None; }
 
     Q_INVOKABLE void setPartyType(const QString& type);
     Q_INVOKABLE void setCollectionDay(const QString& code);
@@ -110,6 +115,11 @@ private:
     LiveQuery<std::vector<CustomerArea>>* m_areasLive = nullptr;
     std::vector<CustomerArea> m_areas;
     std::optional<Customer> m_loaded;
+    // An edit asked for whose contact has not come (Loading) or is not there (Missing).
+    enum class PendingEdit { None, Loading, Missing };
+    PendingEdit m_pendingEdit = PendingEdit::None;
+    // Raised by every start: a contact that comes for an earlier start is dropped.
+    quint64 m_starts = 0;
     // The session and database the loaded contact was read from: its local id names
     // another contact (or none) once a sign-out, a company switch or a reset has ended them.
     ScopeTicket m_loadedUnder;
