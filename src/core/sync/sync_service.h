@@ -145,6 +145,9 @@ private:
     QHash<qint64, qint64> m_backoffUntilMs;
     // Per reconciliation list, the missing ids asked for by id in the round under way.
     QHash<QString, QSet<QString>> m_confirmationRound;
+    // Per reconciliation list, where the next run's probe of its by-id route starts
+    // among the listed records (moved on past the probes that failed).
+    QHash<QString, int> m_probeTurn;
     // Rows whose last attempt waited for a record that will not come, by row id.
     QHash<qint64, StuckRow> m_blocked;
     // The reason of the last failed attempt (the rows behind it show it).

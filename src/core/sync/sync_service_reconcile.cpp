@@ -99,22 +99,25 @@ QCoro::Task<std::optional<QSet<QString>>> SyncService::fetchAllServerIds(QString
 
 namespace {
 
-// An id the list holds that can be asked for as a path step (the greatest, so the same
-// one from run to run); none when the list holds none.
-std::optional<QString> askableId(const QSet<QString>& listed)
+// The ids the list holds that can be asked for as a path step, greatest first (so a run
+// whose first probe answers asks the same one as the run before); none when the list
+// holds none.
+QStringList askableIds(const QSet<QString>& listed)
 {
-    std::optional<QString> best;
+    QStringList out;
     for (const QString& id : listed) {
-        if (best && id <= *best)
-            continue;
         try {
             pathSegment(id);
-            best = id;
+            out.append(id);
         } catch (const std::invalid_argument&) {
         }
     }
-    return best;
+    std::sort(out.begin(), out.end(), std::greater<>());
+    return out;
 }
+
+// How many listed records a run asks for by id before it takes the route as not served.
+constexpr int probesPerRun = 3;
 
 } // namespace
 
@@ -214,16 +217,26 @@ QCoro::Task<int> SyncService::reconcileServerDeletions()
         QSet<QString> gone;
         // A list the server holds no record of cannot show that its by-id route is served:
         // it is read again, as the lists asked for by no id are.
-        const std::optional<QString> known = step.readsById ? askableId(*listed) : std::nullopt;
-        if (known) {
+        const QStringList probes = step.readsById ? askableIds(*listed) : QStringList();
+        if (!probes.isEmpty()) {
             // A 404 says "no such record" only from a route the server serves: one record
             // the list holds must answer first (a proxy, an older server or a wrong path
-            // answers 404 to everything). Should that record have gone since the reading,
-            // the removals wait for the next run.
-            if (!(co_await answersById(step.path, *known)))
+            // answers 404 to everything). Up to three are tried, and a probe that failed
+            // hands its place to the next listed record for the runs after, so one record
+            // whose own path keeps failing cannot hold back the list's removals for good.
+            // Should every probe fail, the removals wait for the next run.
+            bool served = false;
+            for (int k = 0; k < std::min<int>(probesPerRun, int(probes.size())) && !served; ++k) {
+                const QString probe = probes.at((m_probeTurn.value(step.path) + k) % probes.size());
+                auto ask = answersById(step.path, probe);
+                served = co_await std::move(ask);
+                if (!guard)
+                    co_return tried;
+            }
+            if (!served) {
+                m_probeTurn[step.path] += std::min<int>(probesPerRun, int(probes.size()));
                 continue;
-            if (!guard)
-                co_return tried;
+            }
             // Asked one by one: a 404 confirms it; any other answer or a failure keeps the
             // row for the next run. The ids asked take turns between runs, so records that
             // keep answering (listed nowhere yet given by id, or failing) cannot hold back

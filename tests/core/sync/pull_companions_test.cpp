@@ -436,6 +436,39 @@ INSTANTIATE_TEST_SUITE_P(Faults, FailedConfirmationTest,
             Decision{Decision::Kind::Status, 503, QJsonObject{}, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Listed records whose own paths keep failing do not keep a list's removals back for
+// good: the next probes are tried in the same run, and a run whose probes all failed
+// hands the first probe's place on to the records after them.
+TEST_F(PullCompanionsTest, ListedRecordsThatKeepFailingByIdHoldNoRemovalBackForGood)
+{
+    struct Case {
+        int failing; // of held-5, held-4, ... (greatest first), whose own paths answer 500
+        int runs; // the run that removes the record really gone
+    };
+    for (const Case k : {Case{1, 1}, Case{3, 2}}) {
+        SCOPED_TRACE(k.failing);
+        exec(u"INSERT INTO products (remote_id, name) VALUES ('z-gone', 'Gone')"_s);
+        for (int i = 1; i <= 5; ++i)
+            standIn.putRow("products", "held-" + std::to_string(i), QJsonObject{{u"name"_s, u"Held"_s}});
+        const int failing = k.failing;
+        standIn.setFaultPlan([failing](const RecordedRequest& r, const std::string& path) {
+            for (int i = 5; i > 5 - failing; --i)
+                if (r.method == "GET" && path == "/inventory/products/held-" + std::to_string(i))
+                    return SyncStandIn::FaultDecision{SyncStandIn::FaultDecision::Kind::Status, 500, QJsonObject{}, 0};
+            return SyncStandIn::FaultDecision{};
+        });
+        for (int run = 1; run < k.runs; ++run) {
+            EXPECT_EQ(wait(service->reconcileServerDeletions()), 0) << "run " << run;
+            EXPECT_EQ(rowsOf(u"products"_s), 1);
+        }
+        EXPECT_EQ(wait(service->reconcileServerDeletions()), 1) << "run " << k.runs;
+        EXPECT_EQ(rowsOf(u"products"_s), 0);
+        standIn.setFaultPlan({});
+        for (int i = 1; i <= 5; ++i)
+            standIn.removeRow("products", "held-" + std::to_string(i));
+    }
+}
+
 TEST_F(PullCompanionsTest, AMassDeletionIsConfirmedFiftyRecordsARun)
 {
     exec(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60) "

@@ -17,6 +17,7 @@
 #include "features/contacts/providers/party_list_controller.h"
 #include "features/dashboard/domain/today_collection.h"
 #include "support/language_scope.h"
+#include "support/worker_gate.h"
 #include "core/utils/business_day.h"
 #include "platform/platform.h"
 
@@ -209,10 +210,13 @@ TEST_F(ContactEdits, ALateContactIsDroppedOnceTheFormWasStartedAgain)
         exec(u"DELETE FROM sync_queues"_s);
         ContactFormController form;
         QCoro::Task<void> openingA = form.startEditAsync(a);
+        // B's read waits behind the gate, so A's answer comes while B is still loading.
+        WorkerGate gate(database);
         QCoro::Task<void> openingB = form.startEditAsync(b);
         wait(std::move(openingA));
         EXPECT_FALSE(form.canSave()) << "the form opened onto A while B was loading";
         EXPECT_NE(form.property("name").toString(), u"Store A"_s);
+        gate.open();
         wait(std::move(openingB));
         ASSERT_TRUE(form.canSave());
         EXPECT_EQ(form.property("name").toString(), u"Store B"_s);
@@ -224,6 +228,35 @@ TEST_F(ContactEdits, ALateContactIsDroppedOnceTheFormWasStartedAgain)
         const auto rows = queue();
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(rows[0].localId, b);
+    }
+}
+
+// A save asked for, then the form started again before the save has read its areas: the
+// save writes nothing, neither the edited fields onto the contact nor a new contact of them.
+TEST_F(ContactEdits, ASaveOfAFormStartedAgainMeanwhileWritesNothing)
+{
+    const qint64 a = storedContact(u"Store A"_s);
+    const qint64 b = storedContact(u"Store B"_s);
+    exec(u"DELETE FROM sync_queues"_s);
+    for (const bool toNew : {true, false}) {
+        SCOPED_TRACE(toNew ? "then a new contact" : "then another contact");
+        ContactFormController form;
+        wait(form.startEditAsync(a));
+        ASSERT_TRUE(form.canSave());
+        form.setProperty("name", u"Edited A"_s);
+        QCoro::Task<bool> saving = form.submitAsync();
+        std::optional<QCoro::Task<void>> opening;
+        if (toNew)
+            form.startNew(u"customer"_s);
+        else
+            opening.emplace(form.startEditAsync(b));
+        EXPECT_FALSE(wait(std::move(saving)));
+        if (opening)
+            wait(std::move(*opening));
+        EXPECT_EQ(value(u"SELECT COUNT(*) FROM customers WHERE name = 'Edited A'"_s).toLongLong(), 0);
+        EXPECT_EQ(value(u"SELECT name FROM customers WHERE id = ?"_s, {a}).toString(), u"Store A"_s);
+        EXPECT_EQ(value(u"SELECT name FROM customers WHERE id = ?"_s, {b}).toString(), u"Store B"_s);
+        EXPECT_TRUE(queue().empty());
     }
 }
 

@@ -300,8 +300,18 @@ QCoro::Task<bool> ContactFormController::submitAsync()
     setBusy(true);
     QPointer<ContactFormController> guard(this);
     const ScopeTicket ticket;
+    const quint64 start = m_starts;
     try {
         const auto areas = co_await m_repo.allAreas();
+        if (!guard)
+            co_return false;
+        // The form was started again (another contact, or a new one) while the areas
+        // were read: what it held when the save was asked is gone, and writing what it
+        // holds now would put those fields on another contact or make a new one of them.
+        if (m_starts != start) {
+            setBusy(false);
+            co_return false;
+        }
         const auto opts = buildAreaOptions(areas, m_loaded ? m_loaded->areaRemoteId : std::nullopt,
             m_loaded ? m_loaded->areaZone : std::nullopt);
         const auto area = resolveSelectedArea(opts, m_areaKey == kNoArea ? std::nullopt : std::optional<qint64>(m_areaKey));
