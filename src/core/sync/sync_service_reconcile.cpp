@@ -99,19 +99,28 @@ QCoro::Task<std::optional<QSet<QString>>> SyncService::fetchAllServerIds(QString
 
 namespace {
 
-// The ids the list holds that can be asked for as a path step, greatest first (so a run
-// whose first probe answers asks the same one as the run before); none when the list
-// holds none.
-QStringList askableIds(const QSet<QString>& listed)
+// The ids of `ids` that can be asked for as a path step, in their order; an id that
+// cannot (a slash, a blank) is never asked for by id.
+template <class Ids>
+QStringList askableOf(const Ids& ids)
 {
     QStringList out;
-    for (const QString& id : listed) {
+    for (const QString& id : ids) {
         try {
             pathSegment(id);
             out.append(id);
         } catch (const std::invalid_argument&) {
         }
     }
+    return out;
+}
+
+// The ids the list holds that can be asked for as a path step, greatest first (so a run
+// whose first probe answers asks the same one as the run before); none when the list
+// holds none.
+QStringList askableIds(const QSet<QString>& listed)
+{
+    QStringList out = askableOf(listed);
     std::sort(out.begin(), out.end(), std::greater<>());
     return out;
 }
@@ -134,14 +143,7 @@ QCoro::Task<bool> SyncService::answersById(QString path, QString id)
 
 QStringList SyncService::takeConfirmationTurn(const QString& path, const QStringList& missing)
 {
-    QStringList askable;
-    for (const QString& id : missing) {
-        try {
-            pathSegment(id);
-            askable.append(id);
-        } catch (const std::invalid_argument&) {
-        }
-    }
+    const QStringList askable = askableOf(missing);
     // Those that have had their turn in this round go after those that have not; the
     // round ends (and a new one begins) once every missing id has had a turn.
     QSet<QString>& round = m_confirmationRound[path];
