@@ -1,5 +1,7 @@
 #pragma once
 
+#include <ctime>
+
 // How much slower than its limit a timed case may run here: the suite runs beside other
 // work, so every limit gets half again. A build with the address or undefined-behaviour
 // sanitizer runs the same code two to four times slower; its timed cases keep their
@@ -19,5 +21,16 @@ inline constexpr double kTimingSlack = 6.0;
 #else
 inline constexpr double kTimingSlack = 1.5;
 #endif
+
+// Processor time of a clock (CLOCK_THREAD_CPUTIME_ID: the calling thread's own work;
+// CLOCK_PROCESS_CPUTIME_ID: every thread's), in ms. A limit on work done on one thread
+// is held on its processor time: on a loaded machine with few cores the wall time
+// follows the other programs, the processor time hardly.
+inline double processorMs(clockid_t clock)
+{
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 } // namespace brovan::test

@@ -19,7 +19,6 @@
 
 #include <QElapsedTimer>
 #include <algorithm>
-#include <ctime>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -32,9 +31,7 @@ constexpr double kLoadSlack = test::kTimingSlack;
 // Processor time of the whole process so far, in ms.
 double processorMs()
 {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    return test::processorMs(CLOCK_PROCESS_CPUTIME_ID);
 }
 
 // The best processor time and, for the record, the best wall time of some runs.

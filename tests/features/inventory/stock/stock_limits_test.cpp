@@ -3,7 +3,9 @@
 // - a 100-line adjustment through the store within 2x the same rows written raw in one
 //   transaction, in the same run;
 // - a keystroke of the movement filter over 200,000 movements within 16 ms, and a new
-//   delivery of them on the interface thread within the same frame;
+//   delivery of them on the interface thread within the same frame, both counted as the
+//   processor time of the thread that runs them (the interface thread's own work; its
+//   wall time on a busy machine with few cores is the other programs' turns);
 // - 100 A4 labels built in under 1 s.
 //
 // Slack for a shared, loaded machine: each figure is the best of a few runs (the run
@@ -39,6 +41,14 @@ double bestOf(int runs, const std::function<void()>& run)
         best = std::min(best, double(t.nsecsElapsed()) / 1e6);
     }
     return best;
+}
+
+// The processor time one run takes on this thread, in ms.
+double threadMsOf(const std::function<void()>& run)
+{
+    const double start = test::processorMs(CLOCK_THREAD_CPUTIME_ID);
+    run();
+    return test::processorMs(CLOCK_THREAD_CPUTIME_ID) - start;
 }
 
 class StockLimitsTest : public test::CatalogueTest { };
@@ -99,7 +109,7 @@ TEST_F(StockLimitsTest, TheMovementFilterKeepsUpWithTypingOver200000Rows)
     double deliveryMs = 1e18;
     for (int i = 0; i < 3; ++i) {
         FoldedMovements copy = delivery;
-        deliveryMs = std::min(deliveryMs, bestOf(1, [&] { ctl.setFolded(std::move(copy)); }));
+        deliveryMs = std::min(deliveryMs, threadMsOf([&] { ctl.setFolded(std::move(copy)); }));
     }
     ASSERT_EQ(ctl.total(), 200000);
     ASSERT_EQ(ctl.count(), 6667) << "INV-12xxxx: 10,000 numbers, a third of them GRN";
@@ -109,7 +119,7 @@ TEST_F(StockLimitsTest, TheMovementFilterKeepsUpWithTypingOver200000Rows)
     std::vector<double> keystrokes;
     for (int round = 0; round < 4; ++round)
         for (qsizetype k = 1; k <= typed.size(); ++k)
-            keystrokes.push_back(bestOf(1, [&] { ctl.search(typed.left(k)); }));
+            keystrokes.push_back(threadMsOf([&] { ctl.search(typed.left(k)); }));
     std::nth_element(keystrokes.begin(), keystrokes.begin() + qsizetype(keystrokes.size() / 2), keystrokes.end());
     const double median = keystrokes[keystrokes.size() / 2];
     RecordProperty("keystroke_median_ms", QString::number(median, 'f', 2).toStdString());
